@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
 
 namespace zent {
@@ -555,11 +556,11 @@ int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     return t;
 }
 
-void Solver::new_bb_var_branches(BBFrame& f) {
+void Solver::new_bb_var_branches(BBFrame& f, const QNumber& floor) {
     la::LinearTerm lt;
     lt.op = la::LinearTerm::LE;
     lt.equation.add_var(QNumber(1L), f.var);
-    lt.constant = f.floor;
+    lt.constant = floor;
     for (int* side : {&f.left, &f.right}) {
         const int t = term_mapper_->new_constraint();
         if (bb_keeps_terms_) {
@@ -569,7 +570,7 @@ void Solver::new_bb_var_branches(BBFrame& f) {
         bb_created_.push_back(t);
         *side = t;
         lt.op = la::LinearTerm::GE;
-        lt.constant = f.floor + QNumber(1L);
+        lt.constant = floor + QNumber(1L);
     }
 }
 
@@ -577,11 +578,13 @@ la::LinearTerm Solver::bb_branch_term(const BBFrame& f, int id) {
     if (f.var == 0 || bb_keeps_terms_) {
         return get_linear_term(id);
     }
+    // The bound as the private simplex holds it.
     la::LinearTerm lt;
-    const bool upper = id == std::min(std::abs(f.left), std::abs(f.right));
-    lt.op = upper ? la::LinearTerm::LE : la::LinearTerm::GE;
     lt.equation.add_var(QNumber(1L), f.var);
-    lt.constant = upper ? f.floor : f.floor + QNumber(1L);
+    if (const la::RangeConstraint* r = bb_solver_->get_constraint(id)) {
+        lt.op = r->kind() == la::Solver::UPPER ? la::LinearTerm::LE : la::LinearTerm::GE;
+        lt.constant = r->bound.get_r();
+    }
     return lt;
 }
 
@@ -825,10 +828,11 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     return ok;
 }
 
-void Solver::add_to_conflict_set(std::vector<int>& set, const std::vector<int>& ids) {
+void Solver::add_bb_conflicts(std::size_t from, const std::vector<int>& ids) {
+    std::vector<int>& set = bb_conflict_ids_;
     set.insert(set.end(), ids.begin(), ids.end());
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
+    std::sort(set.begin() + static_cast<std::ptrdiff_t>(from), set.end());
+    set.erase(std::unique(set.begin() + static_cast<std::ptrdiff_t>(from), set.end()), set.end());
 }
 
 void Solver::take_bb_conflict(BBFrame& frame, int branch) {
@@ -843,20 +847,36 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
         log(4) << "internal BB: attached proof to "
                << "constraint: " << branch << endlog;
     }
-    add_to_conflict_set(frame.conflict_set, conflict_);
+    add_bb_conflicts(frame.conflicts, conflict_);
 }
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
+    try {
+        return internal_bb_search(split_atoms, limit);
+    } catch (const std::bad_alloc&) {
+        // The search let go of its levels on the way out: undecided, as at
+        // a limit.
+        conflict_.clear();
+        violated_.clear();
+        ++stats_[IBB_TIMEOUTS];
+        return 0;
+    }
+}
+
+int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
-    // A search that an exception stops keeps none of its levels.
+    // A search that an exception stops keeps none of its levels; the
+    // largest parts go first, so that the rest needs no memory.
     struct Unwind {
         Solver& s;
         bool done;
         ~Unwind() {
             if (!done) {
+                s.frames_.clear();
+                std::vector<int>().swap(s.bb_conflict_ids_);
+                s.bb_solver_.reset();
                 s.internal_bb_deinit();
                 s.bb_constraint_mapper_.reset();
-                s.bb_solver_.reset();
             }
         }
     } unwind{*this, false};
@@ -872,6 +892,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         return -1;
     }
     frames_.clear();
+    bb_conflict_ids_.clear();
     conflict_.clear();
     std::uint64_t branches = 0;
     int depth = 0;
@@ -1001,7 +1022,8 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         if (frames_.size() == 1) {
             log(4) << "internal BB: final conflict!" << endlog;
             conflict_.clear();
-            for (int id : f.conflict_set) {
+            for (std::size_t i = f.conflicts; i < bb_conflict_ids_.size(); ++i) {
+                const int id = bb_conflict_ids_[i];
                 if (id == fl || id == fr) {
                     continue;
                 }
@@ -1022,15 +1044,19 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             break;
         }
         BBFrame& p = frames_[frames_.size() - 2];
-        std::vector<int>& fs = f.conflict_set;
-        fs.erase(std::remove_if(fs.begin(), fs.end(), [fl, fr](int id) { return id == fl || id == fr; }),
-                 fs.end());
+        std::vector<int> fs;
+        for (std::size_t i = f.conflicts; i < bb_conflict_ids_.size(); ++i) {
+            if (bb_conflict_ids_[i] != fl && bb_conflict_ids_[i] != fr) {
+                fs.push_back(bb_conflict_ids_[i]);
+            }
+        }
+        bb_conflict_ids_.resize(f.conflicts);
         bool jumped = false;
         if (p.right > 0 && !std::binary_search(fs.begin(), fs.end(), std::abs(p.left))) {
             log(4) << "internal BB: backjumping over "
                    << "constraint: " << p.right << endlog;
             p.right = -p.right;
-            p.conflict_set.clear();
+            bb_conflict_ids_.resize(p.conflicts);
             jumped = true;
         }
         if (proofs_enabled_) {
@@ -1044,7 +1070,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             log(4) << "internal BB: "
                    << "attached proof to constraint: " << key << endlog;
         }
-        add_to_conflict_set(p.conflict_set, fs);
+        add_bb_conflicts(p.conflicts, fs);
         log(4) << "internal BB: backtracking" << endlog;
         frames_.pop_back();
         sat = false;
@@ -1067,7 +1093,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
 
 bool Solver::internal_bb_branch(bool use_proof_cuts) {
     log(4) << "internal BB: building BBFrame" << endlog;
-    BBFrame frame{0, 0, 0, QNumber(0L), {}};
+    BBFrame frame{0, 0, 0, static_cast<std::uint32_t>(bb_conflict_ids_.size())};
     if (use_proof_cuts) {
         identify_defining_constraints(*bb_solver_);
         if (defining_constraints_infeasible() && good_unsat_proof()) {
@@ -1107,8 +1133,7 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         bb_last_floor_[v] = f;
         violated_.clear();
         frame.var = v;
-        frame.floor = f;
-        new_bb_var_branches(frame);
+        new_bb_var_branches(frame, f);
     }
     if (rng_coin()) {
         std::swap(frame.left, frame.right);
@@ -1417,6 +1442,7 @@ void Solver::internal_bb_deinit() {
     // Its equations may have been those of created constraints.
     defining_.clear();
     frames_.clear();
+    bb_conflict_ids_.clear();
     release_bb_proofs();
 }
 
