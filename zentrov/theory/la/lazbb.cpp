@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
 
 namespace zent {
@@ -555,6 +556,38 @@ int Solver::new_bb_constraint(const la::LinearTerm& lt) {
     return t;
 }
 
+void Solver::new_bb_var_branches(BBFrame& f, const QNumber& floor) {
+    la::LinearTerm lt;
+    lt.op = la::LinearTerm::LE;
+    lt.equation.add_var(QNumber(1L), f.var);
+    lt.constant = floor;
+    for (int* side : {&f.left, &f.right}) {
+        const int t = term_mapper_->new_constraint();
+        if (bb_keeps_terms_) {
+            linear_terms_[t] = lt;
+        }
+        bb_constraint_mapper_->tell_constraint(*bb_solver_, t, lt, true);
+        bb_created_.push_back(t);
+        *side = t;
+        lt.op = la::LinearTerm::GE;
+        lt.constant = floor + QNumber(1L);
+    }
+}
+
+la::LinearTerm Solver::bb_branch_term(const BBFrame& f, int id) {
+    if (f.var == 0 || bb_keeps_terms_) {
+        return get_linear_term(id);
+    }
+    // The bound as the private simplex holds it.
+    la::LinearTerm lt;
+    lt.equation.add_var(QNumber(1L), f.var);
+    if (const la::RangeConstraint* r = bb_solver_->get_constraint(id)) {
+        lt.op = r->kind() == la::Solver::UPPER ? la::LinearTerm::LE : la::LinearTerm::GE;
+        lt.constant = r->bound.get_r();
+    }
+    return lt;
+}
+
 bool Solver::bb_model_holds() {
     if (!bb_model_settled_) {
         return false;
@@ -795,6 +828,13 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     return ok;
 }
 
+void Solver::add_bb_conflicts(std::size_t from, const std::vector<int>& ids) {
+    std::vector<int>& set = bb_conflict_ids_;
+    set.insert(set.end(), ids.begin(), ids.end());
+    std::sort(set.begin() + static_cast<std::ptrdiff_t>(from), set.end());
+    set.erase(std::unique(set.begin() + static_cast<std::ptrdiff_t>(from), set.end()), set.end());
+}
+
 void Solver::take_bb_conflict(BBFrame& frame, int branch) {
     conflict_.assign(bb_solver_->get_conflict_set().begin(), bb_solver_->get_conflict_set().end());
     bb_solver_->get_conflict_set().clear();
@@ -807,26 +847,55 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
         log(4) << "internal BB: attached proof to "
                << "constraint: " << branch << endlog;
     }
-    for (int id : conflict_) {
-        frame.conflict_set.insert(id);
-    }
+    add_bb_conflicts(frame.conflicts, conflict_);
 }
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
-    ++stats_[IBB_CALLS];
-    if (!internal_bb_init(split_atoms)) {
-        internal_bb_deinit();
-        return -1;
+    try {
+        return internal_bb_search(split_atoms, limit);
+    } catch (const std::bad_alloc&) {
+        // The search let go of its levels on the way out: undecided, as at
+        // a limit.
+        conflict_.clear();
+        violated_.clear();
+        ++stats_[IBB_TIMEOUTS];
+        return 0;
     }
-    frames_.clear();
-    conflict_.clear();
-    std::uint64_t branches = 0;
-    int depth = 0;
+}
+
+int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
+    ++stats_[IBB_CALLS];
+    // A search that an exception stops keeps none of its levels; the
+    // largest parts go first, so that the rest needs no memory.
+    struct Unwind {
+        Solver& s;
+        bool done;
+        ~Unwind() {
+            if (!done) {
+                s.frames_.clear();
+                std::vector<int>().swap(s.bb_conflict_ids_);
+                s.bb_solver_.reset();
+                s.internal_bb_deinit();
+                s.bb_constraint_mapper_.reset();
+            }
+        }
+    } unwind{*this, false};
     const bool use_proof_cuts = config_->laz_cuts_from_proofs_mode == 1;
     // Mode 2 keeps cuts to the clauses, but a run after one that crept to
     // its limit tries them on every other branch: plain branching creeps
     // along a relaxation unbounded in a slanted direction.
     const bool fallback_cuts = config_->laz_cuts_from_proofs_mode == 2 && bb_hit_limit_;
+    bb_keeps_terms_ = use_proof_cuts || fallback_cuts || proofs_enabled_;
+    if (!internal_bb_init(split_atoms)) {
+        unwind.done = true;
+        internal_bb_deinit();
+        return -1;
+    }
+    frames_.clear();
+    bb_conflict_ids_.clear();
+    conflict_.clear();
+    std::uint64_t branches = 0;
+    int depth = 0;
     bb_hit_limit_ = false;
     bb_last_floor_.clear();
     bb_creep_steps_ = 0;
@@ -908,7 +977,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             BBFrame& f = frames_.back();
             if (f.left > 0) {
                 log(4) << "internal BB: going left, constraint: " << f.left << ", "
-                       << get_linear_term(f.left) << endlog;
+                       << bb_branch_term(f, f.left) << endlog;
                 ++branches;
                 bb_solver_->push_constraint(f.left);
                 f.left = -f.left;
@@ -929,7 +998,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             }
             if (go_right) {
                 log(4) << "internal BB: going right, constraint: " << f.right << ", "
-                       << get_linear_term(f.right) << endlog;
+                       << bb_branch_term(f, f.right) << endlog;
                 ++branches;
                 bb_solver_->push_constraint(f.right);
                 f.right = -f.right;
@@ -953,7 +1022,8 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
         if (frames_.size() == 1) {
             log(4) << "internal BB: final conflict!" << endlog;
             conflict_.clear();
-            for (int id : f.conflict_set) {
+            for (std::size_t i = f.conflicts; i < bb_conflict_ids_.size(); ++i) {
+                const int id = bb_conflict_ids_[i];
                 if (id == fl || id == fr) {
                     continue;
                 }
@@ -974,14 +1044,19 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             break;
         }
         BBFrame& p = frames_[frames_.size() - 2];
-        f.conflict_set.erase(fl);
-        f.conflict_set.erase(fr);
+        std::vector<int> fs;
+        for (std::size_t i = f.conflicts; i < bb_conflict_ids_.size(); ++i) {
+            if (bb_conflict_ids_[i] != fl && bb_conflict_ids_[i] != fr) {
+                fs.push_back(bb_conflict_ids_[i]);
+            }
+        }
+        bb_conflict_ids_.resize(f.conflicts);
         bool jumped = false;
-        if (p.right > 0 && f.conflict_set.find(std::abs(p.left)) == f.conflict_set.end()) {
+        if (p.right > 0 && !std::binary_search(fs.begin(), fs.end(), std::abs(p.left))) {
             log(4) << "internal BB: backjumping over "
                    << "constraint: " << p.right << endlog;
             p.right = -p.right;
-            p.conflict_set.clear();
+            bb_conflict_ids_.resize(p.conflicts);
             jumped = true;
         }
         if (proofs_enabled_) {
@@ -995,13 +1070,12 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
             log(4) << "internal BB: "
                    << "attached proof to constraint: " << key << endlog;
         }
-        for (int id : f.conflict_set) {
-            p.conflict_set.insert(id);
-        }
+        add_bb_conflicts(p.conflicts, fs);
         log(4) << "internal BB: backtracking" << endlog;
         frames_.pop_back();
         sat = false;
     }
+    unwind.done = true;
     internal_bb_deinit();
     if (result >= 0) {
         conflict_.clear();
@@ -1019,7 +1093,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
 
 bool Solver::internal_bb_branch(bool use_proof_cuts) {
     log(4) << "internal BB: building BBFrame" << endlog;
-    BBFrame frame{0, 0, 0, {}};
+    BBFrame frame{0, 0, 0, static_cast<std::uint32_t>(bb_conflict_ids_.size())};
     if (use_proof_cuts) {
         identify_defining_constraints(*bb_solver_);
         if (defining_constraints_infeasible() && good_unsat_proof()) {
@@ -1058,15 +1132,8 @@ bool Solver::internal_bb_branch(bool use_proof_cuts) {
         }
         bb_last_floor_[v] = f;
         violated_.clear();
-        la::LinearTerm lt;
-        lt.op = la::LinearTerm::LE;
-        lt.equation.add_var(QNumber(1L), v);
-        lt.constant = f;
         frame.var = v;
-        frame.left = new_bb_constraint(lt);
-        lt.op = la::LinearTerm::GE;
-        lt.constant = f + QNumber(1L);
-        frame.right = new_bb_constraint(lt);
+        new_bb_var_branches(frame, f);
     }
     if (rng_coin()) {
         std::swap(frame.left, frame.right);
@@ -1375,6 +1442,7 @@ void Solver::internal_bb_deinit() {
     // Its equations may have been those of created constraints.
     defining_.clear();
     frames_.clear();
+    bb_conflict_ids_.clear();
     release_bb_proofs();
 }
 

@@ -18,6 +18,7 @@
 #include "zentrov/utils/logger.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,11 +46,13 @@ public:
 
     // One level of the internal branch and bound: a taken branch's id is
     // made negative; var 0 for a branch on a cut.
+    // The search keeps one per level. Its conflict set is the run of
+    // sorted ids of bb_conflict_ids_ from conflicts up to the next level's.
     struct BBFrame {
         int var;
         int left;
         int right;
-        hsh::HashSet<int> conflict_set;
+        std::uint32_t conflicts;
     };
 
     // Violated integer variables right after branching on a variable, summed
@@ -88,7 +91,8 @@ public:
     proof::Proof* get_tightening_proof(proof::Proof* proof);
 
     // The internal branch and bound: 1 integral model, -1 conflict, 0 no
-    // decision; limit 0 for no limit on the branches.
+    // decision; limit 0 for no limit on the branches. A search that runs
+    // out of memory is undecided.
     int internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit);
     bool internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms);
     bool internal_bb_branch(bool use_proof_cuts);
@@ -196,7 +200,15 @@ private:
     void map_both(const Term* atom, hsh::HashSet<int>& into);
     // A constraint id without literal for lt, remembered for the run.
     int new_bb_constraint(const la::LinearTerm& lt);
+    // The two branches of f on its variable, told to the private simplex;
+    // their linear terms are kept only when the search reads them back.
+    void new_bb_var_branches(BBFrame& f, const QNumber& floor);
+    la::LinearTerm bb_branch_term(const BBFrame& f, int id);
+    // Adds ids to the conflict set of bb_conflict_ids_ starting at from, the
+    // last one.
+    void add_bb_conflicts(std::size_t from, const std::vector<int>& ids);
     void take_bb_conflict(BBFrame& frame, int branch);
+    int internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit);
     void release_bb_proofs();
     void map_conflict_to_sources(const std::vector<std::int32_t>& ids);
     // Each distinct constraint of the simplex stack, front to back.
@@ -295,9 +307,15 @@ private:
     std::uint64_t bb_creep_steps_ = 0;
     hsh::HashSet<int> bb_rows_in_progress_;
     std::uint64_t stats_[NUM_STATS];
-    std::vector<BBFrame> frames_;
+    // Both grow with the depth of the search, without copying the levels
+    // already made.
+    std::deque<BBFrame> frames_;
+    std::deque<int> bb_created_;
+    std::vector<int> bb_conflict_ids_;
+    // The cuts or proofs of the running search read the linear terms of its
+    // branches.
+    bool bb_keeps_terms_ = false;
     hsh::HashMap<int, BBVarScore> scores_;
-    std::vector<int> bb_created_;
     std::unique_ptr<la::Solver> bb_solver_;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;

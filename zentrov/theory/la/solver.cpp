@@ -179,7 +179,9 @@ void Solver::do_tell_bound(int id, int var, const DNumber& c, int kind) {
     r.seq = next_seq_++;
     set_inactive(id, r, true);
     var_constraints_[var].push_back(id);
-    if (var_constraints_[var].size() > OPEN_INDEX_MIN_TOLD && !open_index_kept(var)) {
+    // Only the implications read the index.
+    if (range_implication_level_ != 0 && var_constraints_[var].size() > OPEN_INDEX_MIN_TOLD &&
+        !open_index_kept(var)) {
         keep_open_index(var);
     }
     if (tableau_.is_eliminated(var)) {

@@ -6,11 +6,13 @@
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/la/lazproof.h"
 #include "zentrov/theory/la/lazsolver.h"
+#include "zentrov/utils/terminationtest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,6 +329,56 @@ TEST_F(LazBBTest, CutsInTheInternalSearchFollowARunThatCrept) {
             EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches"));
             EXPECT_EQ(logged("LAZ - alpha = "), expected);
         }
+        for (int i = 0; i < 2; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
+// From its polls'th call on the termination test throws: the time limit,
+// or an allocation that fails.
+class StopAfter : public zent::TerminationTest {
+public:
+    StopAfter(int polls, bool out_of_memory) : polls_(polls), out_of_memory_(out_of_memory) {}
+    void operator()() const override {
+        if (--polls_ < 0) {
+            if (out_of_memory_) {
+                throw std::bad_alloc();
+            }
+            throw terminated("user-requested termination");
+        }
+    }
+
+private:
+    mutable int polls_;
+    bool out_of_memory_;
+};
+
+// Without a limit the search on the creeping strip goes down one level
+// after another. Stopped by the termination test or by an allocation that
+// fails, it keeps none of its levels: neither the private simplex nor the
+// ids of its branches. Out of memory it is undecided.
+TEST_F(LazBBTest, AStoppedEndlessSearchKeepsNoneOfItsLevels) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    engine.config.theory.la.laz_cuts_from_proofs_mode = 0;
+    engine.config.theory.la.laz_internal_branch_and_bound_limit = 0;
+    for (bool out_of_memory : {false, true}) {
+        SCOPED_TRACE(out_of_memory);
+        ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
+        const int first = mapper.get_next_constraint();
+        StopAfter stop(400, out_of_memory);
+        laz().set_termination_test(&stop);
+        if (out_of_memory) {
+            EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+        } else {
+            EXPECT_THROW(laz().check_substitute_equalities({}, true),
+                         zent::TerminationTest::terminated);
+        }
+        laz().set_termination_test(nullptr);
+        EXPECT_TRUE(logged("LAZ - internal BB: going left"));
+        EXPECT_EQ(laz().get_bb_solver(), nullptr);
+        EXPECT_EQ(mapper.get_next_constraint(), first);
         for (int i = 0; i < 2; ++i) {
             simplex.pop_constraint();
         }
