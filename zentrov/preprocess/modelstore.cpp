@@ -1416,6 +1416,15 @@ const Term* ModelStore::get_value(const Term* t) {
         v = get_normalized(t);
     }
     if (!is_good_model_value(v)) {
+        // The arguments take their values first, innermost first: a
+        // conversion of a conversion whose result is an unspecified point
+        // then follows the value of that point instead of a fresh one.
+        for (std::uint64_t i = 0; i < t->get_arity(); ++i) {
+            value_terms_of(t->get_child(i));
+        }
+        v = get_normalized(t);
+    }
+    if (!is_good_model_value(v)) {
         v = assign_free_constants(v, nullptr);
         if (!is_good_model_value(v)) {
             const Term* w = get_abstract_model_value(v);
