@@ -254,6 +254,45 @@ TEST(FpConversions, ModelValuesOfConversionsFollowTheirArguments) {
     }
 }
 
+// A conversion of a conversion that no assertion holds, asked before the
+// inner one: the inner result is an unspecified point (x is infinite) that an
+// assertion names but leaves free, and the outer value follows the value the
+// model then gives the inner one.
+TEST(FpConversions, ModelValuesOfConversionsOfUnspecifiedPoints) {
+    const char* inner = "((_ fp.to_sbv 4) r x)";
+    const char* outers[] = {"((_ fp.to_sbv 4) RNE ((_ to_fp 3 4) RNE ((_ fp.to_sbv 4) r x)))",
+                            "((_ fp.to_sbv 4) RTP ((_ to_fp 3 4) RTZ ((_ fp.to_sbv 4) r x)))"};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+            const std::string what =
+                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            for (const char* outer : outers) {
+                ConversionEnv run(mode, bit_blast);
+                ASSERT_EQ(0, zent_assert_formula(run.env, run.term("p")));
+                ASSERT_EQ(0, zent_assert_formula(
+                                 run.env, run.term("(or p (= ((_ fp.to_sbv 4) r x) #b1000))")));
+                ASSERT_EQ(0, zent_assert_formula(run.env, run.term("(fp.isInfinite x)")));
+                ASSERT_EQ(ZENT_SAT, zent_solve(run.env)) << what;
+                const zent_term o = run.term(outer);
+                const zent_term i = run.term(inner);
+                const zent_term ov = zent_get_model_value(run.env, o);
+                const zent_term iv = zent_get_model_value(run.env, i);
+                ASSERT_FALSE(ZENT_ERROR_TERM(ov) || ZENT_ERROR_TERM(iv)) << what;
+                // The outer conversion applied to the inner value.
+                const zent_term cast = zent_term_get_arg(o, 1);
+                zent_term cast_args[] = {zent_term_get_arg(cast, 0), iv};
+                zent_term outer_args[] = {
+                    zent_term_get_arg(o, 0),
+                    zent_make_term(run.env, zent_term_get_decl(cast), cast_args)};
+                const zent_term direct = zent_get_model_value(
+                    run.env, zent_make_term(run.env, zent_term_get_decl(o), outer_args));
+                ASSERT_FALSE(ZENT_ERROR_TERM(direct)) << what;
+                EXPECT_EQ(zent_term_id(direct), zent_term_id(ov)) << what << ": " << outer;
+            }
+        }
+    }
+}
+
 // Each case in a backtrack point, then again at the top after the pop: the
 // encodings made in the point, and the side constraints and shared bits that
 // went with it, are made anew.
