@@ -171,20 +171,24 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             const_classes.insert(r);
         }
     }
-    // A write chain over an if-then-else that the search made equal to a
-    // constant array is one over that constant array: the other chains of
-    // its class are taken into the set, down to their bases, so that the
-    // reads of those bases reach the constant array.
-    TermSet ite_classes;
-    for (const auto& w : writes_) {
-        const Term* bottom = chain_bottom(*mgr_, w.first);
-        if (!mgr_->is_term_ite(bottom->get_symbol(), nullptr)) {
-            continue;
+    // A write chain over an array that the search made equal to a constant
+    // array (an if-then-else, a variable, a read of an array of arrays) is
+    // one over that constant array: the other chains of its class are taken
+    // into the set, down to their bases, so that the reads of those bases
+    // reach the constant array.
+    auto over_equal_const = [this, &const_classes](const Term* chain) {
+        const Term* bottom = chain_bottom(*mgr_, chain);
+        if (const_base_.find(bottom) != const_base_.end()) {
+            return false;
         }
         const Term* below = euf_->get_representative(bottom);
+        return below && const_classes.find(below) != const_classes.end();
+    };
+    TermSet over_const_classes;
+    for (const auto& w : writes_) {
         const Term* r = euf_->get_representative(w.first);
-        if (r && below && const_classes.find(below) != const_classes.end()) {
-            ite_classes.insert(r);
+        if (r && over_equal_const(w.first)) {
+            over_const_classes.insert(r);
         }
     }
     for (const auto& entry : table) {
@@ -212,7 +216,7 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
         }
     }
     std::vector<const Term*> members;
-    for (const Term* r : ite_classes) {
+    for (const Term* r : over_const_classes) {
         if (pulled_classes_.find(r) != pulled_classes_.end()) {
             continue;
         }
@@ -221,10 +225,7 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             if (!mgr_->is_array_write(m->get_symbol(), nullptr, nullptr)) {
                 continue;
             }
-            const Term* bottom = chain_bottom(*mgr_, m);
-            const Term* below = euf_->get_representative(bottom);
-            if (mgr_->is_term_ite(bottom->get_symbol(), nullptr) && below &&
-                const_classes.find(below) != const_classes.end()) {
+            if (over_equal_const(m)) {
                 continue;
             }
             const Term* x = m;
