@@ -1700,6 +1700,17 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          "(assert (= (K #b010) a))(assert (distinct (select c j) x))(assert (distinct i j))"
          "(check-sat)",
          "unsat"},
+        // The second assertion puts the chain over (select (store n i ...) j),
+        // which the search makes (K 1), in the class of a chain over a write
+        // of a: a's reads go up that chain to meet the constant array.
+        {"a chain over a read of an array of arrays made a constant array beside a chain over "
+         "another base",
+         Logic::QF_ALIA, "(Array Int Int)",
+         "(assert (= a (store (ite (= a (store (store (select (store n i (store a j z)) j) i z)"
+         " 0 1)) a c) i (ite (not (= (K 1) (select n j))) z 1))))(check-sat)"
+         "(assert (= (store (select (store n i (store a j z)) j) i z)"
+         " (store (store a k (+ y 1)) 1 (select (store c i x) i))))(check-sat)",
+         "sat sat"},
     };
     for (const Case& c : cases) {
         const Script script = case_script(c.logic, c.body, c.array_sort);
