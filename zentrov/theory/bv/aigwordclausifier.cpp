@@ -65,7 +65,7 @@ bool AigWordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
     if (!frame_.get_new_fp_terms(recorded)) {
         return false;
     }
-    // A term handed over again at a pop may have lost its word since.
+    // Terms handed over again at pops: each once, and only with a word.
     std::vector<const Term*> live;
     hsh::HashSet<const Term*> seen;
     for (const Term* t : recorded) {
@@ -292,11 +292,9 @@ void AigWordClausifier::pop_backtrack_point() {
     for (unsigned long node : popped.labelled) {
         labels_.erase(node);
     }
-    hsh::HashSet<const Term*> again;
+    // Handed over again; get_new_fp_terms drops those without a word.
     for (const Term* t : popped.shared) {
-        if (is_cached(t) && again.insert(t).second) {
-            record_fp_term(t);
-        }
+        record_fp_term(t);
     }
 }
 

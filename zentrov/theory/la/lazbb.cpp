@@ -866,7 +866,7 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
 int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
     // A search that an exception stops keeps none of its levels; the
-    // largest parts go first, so that the rest needs no memory.
+    // largest members go first, so that the rest needs no memory.
     struct Unwind {
         Solver& s;
         bool done;
