@@ -863,6 +863,10 @@ int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_
     }
 }
 
+namespace {
+constexpr int kMaxInternalBBDepth = 1 << 20;
+} // namespace
+
 int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
     ++stats_[IBB_CALLS];
     // A search that an exception stops keeps none of its levels; the
@@ -896,6 +900,7 @@ int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::
     conflict_.clear();
     std::uint64_t branches = 0;
     int depth = 0;
+    bool too_deep = false;
     bb_hit_limit_ = false;
     bb_last_floor_.clear();
     bb_creep_steps_ = 0;
@@ -961,8 +966,12 @@ int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::
             }
             violated_.clear();
         }
-        if (limit != 0 && branches >= limit) {
-            log(4) << "internal BB: reached limit on branches" << endlog;
+        // Without a limit on branches, a search that creeps along an
+        // unbounded direction would never come back: a million levels of
+        // it are undecided, as at a limit, before they fill the memory.
+        too_deep = depth >= kMaxInternalBBDepth;
+        if ((limit != 0 && branches >= limit) || too_deep) {
+            log(4) << "internal BB: reached limit on branches or depth" << endlog;
             // Creeping: most branches moved a variable's floor by one.
             bb_hit_limit_ = 2 * bb_creep_steps_ >= branches;
             conflict_.clear();
@@ -1075,8 +1084,11 @@ int Solver::internal_bb_search(const hsh::HashSet<TheoryLit>& split_atoms, std::
         frames_.pop_back();
         sat = false;
     }
-    unwind.done = true;
-    internal_bb_deinit();
+    // A search that went too deep lets go of its private simplex as well.
+    unwind.done = !too_deep;
+    if (unwind.done) {
+        internal_bb_deinit();
+    }
     if (result >= 0) {
         conflict_.clear();
     }

@@ -251,8 +251,51 @@ inline std::vector<ExprP> active_at(const Script& script, std::size_t k) {
     return active;
 }
 
+inline std::string sexp_text(const Sexp& s) {
+    if (!s.is_list) {
+        return s.atom;
+    }
+    std::string t = "(";
+    for (std::size_t i = 0; i < s.list.size(); ++i) {
+        t += (i ? " " : "") + sexp_text(s.list[i]);
+    }
+    return t + ")";
+}
+
+// Whether the peers, run afresh on the assertions active at the k-th check
+// with the constants fixed to a model's values, find no way to give its
+// unspecified points values: some peer answers unsat and none sat.
+inline bool fixed_model_unsat(ScriptFile& file, const Script& script, const std::string& logic,
+                              std::size_t k, const std::vector<std::string>& fixed) {
+    // One frame and one check, so that no peer runs incrementally.
+    Script flat = script;
+    flat.commands.clear();
+    for (const ExprP& f : active_at(script, k)) {
+        flat.commands.push_back({Command::ASSERT, f});
+    }
+    std::string text = flat.text(logic);
+    for (const std::string& f : fixed) {
+        text += "(assert " + f + ")\n";
+    }
+    text += "(check-sat)\n";
+    bool unsat = false;
+    for (const Peer& peer : installed_peers()) {
+        const std::vector<std::string> lines = run_peer(peer, file, text);
+        if (lines.empty()) {
+            continue;
+        }
+        if (lines.back() == "sat") {
+            return false;
+        }
+        unsat = unsat || lines.back() == "unsat";
+    }
+    return unsat;
+}
+
 // Whether the peer's model for its sat at the k-th check falsifies an
-// active assertion under the evaluator.
+// active assertion under the evaluator. A model the evaluator can't finish
+// (an unspecified point it leaves out) is falsified when the peers, given
+// its values afresh, find it can't be completed.
 inline bool peer_model_refuted(const Peer& peer, ScriptFile& file, const Script& script,
                                const std::string& logic, std::size_t k) {
     Script prefix = script;
@@ -280,6 +323,7 @@ inline bool peer_model_refuted(const Peer& peer, ScriptFile& file, const Script&
         return false;
     }
     Model values;
+    std::vector<std::string> fixed;
     for (const Sexp& def : model.list) {
         if (!def.is_list || def.list.size() != 5 || def.list[0].atom != "define-fun") {
             continue;
@@ -288,17 +332,20 @@ inline bool peer_model_refuted(const Peer& peer, ScriptFile& file, const Script&
             Value v;
             if (d.name == def.list[1].atom && peer_value(def.list[4], d, v)) {
                 values[d.name] = v;
+                fixed.push_back("(= " + d.name + " " + sexp_text(def.list[4]) + ")");
             }
         }
     }
+    bool finished = true;
     for (const ExprP& f : active_at(script, k)) {
         bool ok = true;
         const Value v = eval(f, values, ok);
         if (ok && !v.b) {
             return true;
         }
+        finished = finished && ok;
     }
-    return false;
+    return !finished && fixed_model_unsat(file, script, logic, k, fixed);
 }
 
 } // namespace fpscripts

@@ -132,13 +132,15 @@ TEST(DNumberTest, ArithmeticAgreesWithPairsOfRationals) {
     }
 }
 
+// The pool keeps what earlier tests freed: numbers are taken until it
+// grows, by one chunk.
 TEST(DNumberTest, PoolGrowsByWholeChunks) {
-    std::size_t before = DNumber::pool.chunk_count();
+    const std::size_t before = DNumber::pool.chunk_count();
     std::vector<DNumber> live;
-    for (int i = 0; i < 2 * 16384 + 1; ++i) {
+    for (int i = 0; i < (1 << 26) && DNumber::pool.chunk_count() == before; ++i) {
         live.emplace_back(i, 0);
     }
-    EXPECT_GE(DNumber::pool.chunk_count(), before + 1);
+    EXPECT_EQ(DNumber::pool.chunk_count(), before + 1);
     EXPECT_EQ(DNumber::pool.next_chunk_items(), 16384u);
 }
 

@@ -385,6 +385,25 @@ TEST_F(LazBBTest, AStoppedEndlessSearchKeepsNoneOfItsLevels) {
     }
 }
 
+// Without a limit, the search on the creeping strip stops at its depth
+// bound long before a termination test that would end it: undecided, its
+// levels let go.
+TEST_F(LazBBTest, AnEndlessSearchStopsAtItsDepthBound) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    engine.config.theory.la.laz_cuts_from_proofs_mode = 0;
+    engine.config.theory.la.laz_internal_branch_and_bound_limit = 0;
+    ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
+    const int first = mapper.get_next_constraint();
+    StopAfter stop(4000000, false);
+    laz().set_termination_test(&stop);
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    laz().set_termination_test(nullptr);
+    EXPECT_TRUE(logged("LAZ - internal BB: reached limit on branches or depth"));
+    EXPECT_EQ(laz().get_bb_solver(), nullptr);
+    EXPECT_EQ(mapper.get_next_constraint(), first);
+}
+
 // 1 <= a x - b y <= 3 with a, b near 2^30 and x >= 0: the relaxation is
 // unbounded along (b, a), and branches on x or y alone walk along it one
 // unit at a time past any small limit. Branching on the reduced forms
