@@ -83,16 +83,18 @@ void DpllSolver::set_frozen(int var, bool frozen) {
     }
 }
 
-void DpllSolver::set_decision_var(int var, bool b) {
+bool DpllSolver::set_decision_var(int var, bool b) {
     // Dependencies may form cycles: each variable is handled once per call.
     std::vector<int> work{var};
     hsh::HashSet<int> done;
+    bool undecided = false;
     while (!work.empty()) {
         const int v = work.back();
         work.pop_back();
         if (!done.insert(v).second) {
             continue;
         }
+        undecided = undecided || (b && decision_[v] == 0 && assigns_[v].is_undef());
         decision_[v] = b ? 1 : 0;
         if (b && !order_heap_.in_heap(v)) {
             order_heap_.insert(v);
@@ -104,6 +106,7 @@ void DpllSolver::set_decision_var(int var, bool b) {
             }
         }
     }
+    return undecided;
 }
 
 void DpllSolver::set_problem_var(int var, bool b) {

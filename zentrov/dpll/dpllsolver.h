@@ -244,7 +244,9 @@ public:
     std::size_t num_backtrack_points() const { return bt_labels_.size(); }
     // 0: a label was decided; 1: a label is false; 2: all labels are decided.
     int search_btpoints();
-    void set_decision_var(int var, bool b);
+    // True when an unassigned variable, `var` or one that depends on it,
+    // became a decision variable.
+    bool set_decision_var(int var, bool b);
     void set_decision_var_dep(int dependent, int master);
     void add_preferred_for_branching(int var) { preferred_vars_.push_back(var); }
     // The search restarts after the current theory check (a theory whose

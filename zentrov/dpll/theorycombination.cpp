@@ -707,9 +707,12 @@ int TheoryManager::generate_interface_equalities(bool* done) {
             } else {
                 // An unassigned atom, made a decision now or one already
                 // (of a lemma whose clause holds otherwise, say): the search
-                // must still decide it.
-                undecided_ieqs_ = undecided_ieqs_ || dpll_->var_value(v).is_undef();
-                dpll_->set_decision_var(v, true);
+                // must still decide it, and the unassigned atoms that become
+                // decisions with it: a false equality that the arithmetic
+                // splits holds there only once a side of its split does.
+                const bool new_decisions = dpll_->set_decision_var(v, true);
+                undecided_ieqs_ =
+                    undecided_ieqs_ || dpll_->var_value(v).is_undef() || new_decisions;
                 // A value the solvers never saw must be assigned again.
                 const bool unseen = interface_eq_filtered(v, e);
                 record_both_polarities(e);

@@ -476,8 +476,8 @@ protected:
     std::vector<TCombUndoFrame> undo_;
     std::vector<TSBasicStats> stats_;
     std::uint64_t necessary_ieqs_;
-    // An interface equality without a value became a decision in the last
-    // generation.
+    // An interface equality without a value, or an atom without one that
+    // depends on it, became a decision in the last generation.
     bool undecided_ieqs_ = false;
     std::uint64_t extra_ieqs_;
     itp::AtomClassifier* classifier_;

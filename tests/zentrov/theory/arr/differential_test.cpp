@@ -1733,6 +1733,77 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
     }
 }
 
+// Under eager interface equalities, delayed alien equalities and no
+// deductions of the arithmetic, the search made false an eager interface
+// equality of an extensionality lemma's fresh index and 0: the sides of its
+// split, which become decisions with it only, were left unassigned, and the
+// arithmetic put the index on 0 while the equality solver kept it apart from
+// 0 ("array model does not satisfy a read"). The axiom engine decides
+// the script (its models checked), the lemmas-on-demand engine answers the
+// same or unknown, and no check ends on an error of the array model; all
+// with substitution, without which the eager interface equalities outgrow
+// the budget. The lemmas-on-demand engine stops at its budget on the last
+// check: a short one.
+TEST(ArrDifferential, EagerInterfaceEqualitiesMadeFalseAreDecidedWithTheirSplits) {
+    struct Case {
+        const char* name;
+        Logic logic;
+        const char* array_sort;
+        const char* body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"an interface equality over an extensionality index made false", Logic::QF_ALIA,
+         "(Array Int Int)",
+         "(check-sat-assuming (p q))(assert (not (<= y z)))(assert (not (= a (ite (not (="
+         " (ite (distinct 2 k) b (store c j (ite (distinct j (+ i 2)) (+ y 1) x))) (store c"
+         " j (ite (distinct j (+ i 2)) (+ y 1) x)))) b (store b (+ j 1) z)))))(assert"
+         " (distinct (+ i 2) 0))(assert (distinct (+ (+ i 1) 2) 2))(check-sat-assuming ((not"
+         " p) q))(check-sat-assuming (p q))(assert (not (= b a)))(assert (or (<= (ite"
+         " (distinct j (+ i 2)) (+ y 1) x) 1) (= (select (store n 0 (ite (distinct 2 k) b"
+         " (store c j (ite (distinct j (+ i 2)) (+ y 1) x)))) 0) c)))(assert (not (distinct"
+         " i 0)))(check-sat)(check-sat-assuming (p))(check-sat)(assert (= (ite (= z (select"
+         " (store b (+ (+ j 1) 0) z) i)) b (ite (not (= a (store b j (select (select (store"
+         " n 0 (store a 0 1)) 0) k)))) a b)) (store (store (ite (not (= j i)) (ite (<= z 2)"
+         " (ite (not q) a c) (ite (not q) (K y) b)) b) i (select (ite (distinct j (+ i 2))"
+         " (select (store n 0 (store a 0 1)) 0) (store c j z)) (+ j 2))) i z)))(assert (<="
+         " (select c i) (select (store (store (ite (< 1 (ite (not q) x z)) a b) j (select (K"
+         " x) 0)) 2 (select (ite (distinct j (+ i 2)) (select (store n 0 (store a 0 1)) 0)"
+         " (store c j z)) (+ j 2))) 0)))(assert (and (= 2 y) (not (not (= (store (select n"
+         " 1) i (select (ite (distinct j (+ i 2)) (select (store n 0 (store a 0 1)) 0)"
+         " (store c j z)) (+ j 2))) (select (store n i (K 0)) j))))))(push 1)(assert (or (="
+         " 0 (+ i 1)) (= a (store (ite true (ite (<= z 2) (ite (not q) a c) (ite (not q) (K"
+         " y) b)) b) 0 1))))(pop 1)(assert (or (not (= z z)) (= a (store a j (+ z 1)))))"
+         "(check-sat-assuming ((not p)))",
+         "sat sat sat sat sat sat sat"},
+    };
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"theory.interface_eq_policy", "1"},
+        {"theory.la.delay_alien", "true"},
+        {"theory.la.deduction_enabled", "false"}};
+    for (const Case& c : cases) {
+        const Script script = case_script(c.logic, c.body, c.array_sort);
+        const std::vector<std::string> expected = words_of(c.expected);
+        for (Setting setting : settings_for(0)) {
+            setting.extra = options;
+            const Outcome o = arr_oracle::run(script, setting, setting.mode == 0 ? 3000 : 300);
+            const std::string where = std::string(c.name) + ", " + setting.text();
+            ASSERT_EQ(o.answers.size(), expected.size()) << where;
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                if (setting.mode == 0 || o.answers[k] != "unknown") {
+                    EXPECT_EQ(o.answers[k], expected[k]) << where << ", check " << k;
+                }
+            }
+            for (const std::string& why : o.unknown_reasons) {
+                EXPECT_EQ(std::string::npos, why.find("array model")) << where << ": " << why;
+            }
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << where << ": " << f;
+            }
+        }
+    }
+}
+
 // Kept scripts, read as they stand, and variants with assertions added
 // before their check, each decided in every setting with its models checked.
 // A write equal to a constant array of arrays constrains its base array at
