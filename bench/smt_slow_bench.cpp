@@ -67,6 +67,10 @@ const std::vector<Row>& rows() {
         {"qf_lia_174_v1.smt2", {}},
         {"qf_lia_deep_50000358.smt2", {}},
         {"qf_lia_deep_50000358.smt2", {"model_generation=true"}},
+        // Plain branching creeps on its fourth check; cuts from the first
+        // internal search decide it.
+        {"qf_lia_deep_59001134.smt2", {}},
+        {"qf_lia_deep_59001134.smt2", {"theory.la.laz_cuts_from_proofs_mode=1"}},
         {"qf_uflia_132_v1.smt2", {}},
         {"qf_lia_132_inner_v1.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
