@@ -76,6 +76,11 @@ bool AigWordClausifier::get_new_fp_terms(std::vector<const Term*>& out) {
     if (live.empty()) {
         return false;
     }
+    // Their bits are made in the point open now: its pop hands them over again.
+    if (!frames_.empty()) {
+        std::vector<const Term*>& shared = frames_.back().shared;
+        shared.insert(shared.end(), live.begin(), live.end());
+    }
     out.swap(live);
     return true;
 }
@@ -300,9 +305,6 @@ void AigWordClausifier::pop_backtrack_point() {
 
 void AigWordClausifier::record_fp_term(const Term* t) {
     frame_.record_fp_term(t);
-    if (!frames_.empty()) {
-        frames_.back().shared.push_back(t);
-    }
 }
 
 // ---- Helpers ----------------------------------------------------------------------

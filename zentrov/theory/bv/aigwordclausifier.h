@@ -164,7 +164,7 @@ protected:
     void generic_variable(const Term* t);
     void word_variable(const Term* t);
     void fp_variable(const Term* t);
-    // Hands t over to be shared, now and again after a pop of this point.
+    // Hands t over to be shared at the next get_new_fp_terms.
     void record_fp_term(const Term* t);
     void fp_rounding_variable(const Term* t);
 
@@ -230,8 +230,8 @@ private:
     WordFrame<Word, Hook> frame_;
     AigClauseSink::Labels labels_;
     // Per open backtrack point, the nodes labelled since, and the floats and
-    // rounding modes given words since: a pop drops their labels, so they
-    // are handed over again to be shared on new bits.
+    // rounding modes handed over since: a pop drops the labels of their
+    // shared bits, so they are handed over again to be shared on new bits.
     struct Frame {
         std::vector<unsigned long> labelled;
         std::vector<const Term*> shared;

@@ -14,6 +14,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -478,14 +479,20 @@ std::set<std::string> names_in(const std::string& text) {
     return names;
 }
 
-// A script case in one mode; fails the test where an answer or a model is wrong.
-void run_script_case(const ScriptCase& c, int mode, int bit_blast) {
-    const std::string what = std::string(c.name) + ", mode " + std::to_string(mode) +
-                             ", bit-blast mode " + std::to_string(bit_blast);
+// A script case in one mode, with the further options; fails the test where
+// an answer or a model is wrong.
+void run_script_case(const ScriptCase& c, int mode, int bit_blast,
+                     const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    std::string what = std::string(c.name) + ", mode " + std::to_string(mode) +
+                       ", bit-blast mode " + std::to_string(bit_blast);
     zent_config cfg = zent_create_config();
     zent_set_option(cfg, "model_generation", "true");
     zent_set_option(cfg, "theory.fp.mode", std::to_string(mode).c_str());
     zent_set_option(cfg, "theory.fp.bit_blast_mode", std::to_string(bit_blast).c_str());
+    for (const auto& option : extra) {
+        EXPECT_EQ(0, zent_set_option(cfg, option.first.c_str(), option.second.c_str()));
+        what += " " + option.first + "=" + option.second;
+    }
     zent_env env = zent_create_env(cfg);
     zent_destroy_config(cfg);
     const char* const variables[] = {"x0", "x1", "x2", "r0", "r1", "p0", "b0", "b1", "c0"};
@@ -597,6 +604,44 @@ TEST(FpConversions, ModelsOfScriptsMixingBitVectors) {
         for (int mode = 0; mode < 2; ++mode) {
             for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
                 run_script_case(c, mode, bit_blast);
+            }
+        }
+    }
+}
+
+// The sum's word outlives the first point; the pop hands the sum over
+// again, the second point shares it on bits of its own, and its pop takes
+// them: the sum is handed over again once more, for the conversion after.
+const ScriptCase shared_again_cases[] = {
+    {"a conversion of a sum shared in two popped points",
+     {"(push)", "(assert (fp.lt x0 ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) r1 (fp.add RTZ x1 x1)))))",
+      "(check-sat)", "(pop)", "(push)", "(assert (fp.lt x0 ((_ to_fp_unsigned 3 5) RNE b1)))",
+      "(check-sat)", "(pop)", "(assert (fp.eq x1 (fp #b0 #b100 #b0000)))",
+      "(assert (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100))", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_UNSAT},
+     {}},
+    {"a free conversion of a sum shared in two popped points",
+     {"(push)", "(assert (fp.lt x0 ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) r1 (fp.add RTZ x1 x1)))))",
+      "(check-sat)", "(pop)", "(push)", "(assert (fp.lt x0 ((_ to_fp_unsigned 3 5) RNE b1)))",
+      "(check-sat)", "(pop)", "(assert (fp.eq x1 (fp #b0 #b100 #b0000)))",
+      "(assert (or p0 (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100)))", "(check-sat)"},
+     {ZENT_SAT, ZENT_SAT, ZENT_SAT},
+     {"((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1))"}},
+};
+
+// Under each bit-vector solver and clausifier; mode 2 answers unknown with
+// bit-vectors.
+TEST(FpConversions, FloatsSharedAgainAfterTwoPops) {
+    for (const ScriptCase& c : shared_again_cases) {
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
+                for (const char* eager : {"true", "false"}) {
+                    for (const char* bv_bit_blast : {"0", "2"}) {
+                        run_script_case(c, mode, bit_blast,
+                                        {{"theory.bv.eager", eager},
+                                         {"theory.bv.bit_blast_mode", bv_bit_blast}});
+                    }
+                }
             }
         }
     }
