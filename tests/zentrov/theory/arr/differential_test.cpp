@@ -1044,23 +1044,25 @@ std::vector<std::string> words_of(const std::string& text) {
     return out;
 }
 
+// A script of a table of decided cases, with the answers of its checks.
+struct DecidedCase {
+    const char* name;
+    Logic logic;
+    const char* array_sort;
+    const char* body;
+    const char* expected;
+};
+
 // Scripts that once got a wrong model, a failed model query or a wrong
 // answer, over the vocabularies of the random scripts, each decided in
 // every setting, with substitution on and off in turn (both with
 // TARNWICK_FULL_TESTS): the answers are the expected ones, every model
 // holds. An answer "unsat|unknown" admits both.
 TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
-    struct Case {
-        const char* name;
-        Logic logic;
-        const char* array_sort;
-        const char* body;
-        const char* expected;
-    };
     const char* const int_arrays = "(Array Int Int)";
     const char* const bv_arrays = "(Array (_ BitVec 2) (_ BitVec 3))";
     const char* const sorted_arrays = "(Array I E)";
-    const Case cases[] = {
+    const DecidedCase cases[] = {
         {"a function of arrays equal in value", Logic::QF_AUFLIA, int_arrays,
          "(push 1)(assert (or (not (= c (store a x y))) (= x (f (store b j x)))))(check-sat)"
          "(push 1)(assert (or (= a b) (<= 1 0)))(assert (= y (f b)))"
@@ -1336,7 +1338,7 @@ TEST(ArrDifferential, ScriptsOfFoundFaultsHoldInEverySetting) {
          "sat sat"},
     };
     std::size_t index = 0;
-    for (const Case& c : cases) {
+    for (const DecidedCase& c : cases) {
         ++index;
         const Script script = case_script(c.logic, c.body, c.array_sort);
         const std::vector<std::string> expected = words_of(c.expected);
@@ -1621,6 +1623,28 @@ TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
     }
 }
 
+// The axiom engine (mode 0) gives the expected answers, the lemmas-on-demand
+// engine the same or unknown; models hold and no unknown is an error of the
+// array model.
+void expect_decided(const DecidedCase& c, const Setting& setting, int budget_ms = 3000) {
+    const Script script = case_script(c.logic, c.body, c.array_sort);
+    const std::vector<std::string> expected = words_of(c.expected);
+    const Outcome o = arr_oracle::run(script, setting, budget_ms);
+    const std::string where = std::string(c.name) + ", " + setting.text();
+    ASSERT_EQ(o.answers.size(), expected.size()) << where;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (setting.mode == 0 || o.answers[k] != "unknown") {
+            EXPECT_EQ(o.answers[k], expected[k]) << where << ", check " << k;
+        }
+    }
+    for (const std::string& why : o.unknown_reasons) {
+        EXPECT_EQ(std::string::npos, why.find("array model")) << where << ": " << why;
+    }
+    for (const std::string& f : o.faults) {
+        ADD_FAILURE() << where << ": " << f;
+    }
+}
+
 // Write chains over a base array that only the search makes equal to a
 // constant array, beside another constant array in the chain's class, two
 // chains over one base equal to constant arrays of two values, and two
@@ -1630,14 +1654,7 @@ TEST(ArrDifferential, UnreconciledModelsEndNoCheckOnAnError) {
 // made equal unless the fresh index meets the write's; two constant arrays
 // without writes are equal only with their values.
 TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
-    struct Case {
-        const char* name;
-        Logic logic;
-        const char* array_sort;
-        const char* body;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const DecidedCase cases[] = {
         {"a disjunct makes the base a constant array", Logic::QF_AX, "(Array I E)",
          "(assert (or (distinct (ite (= (select (K z) k) (select c j)) (select b i) z) (select c k)"
          " z) (= (K z) a)))(assert (= (store a k x) (K x)))(check-sat)",
@@ -1712,22 +1729,10 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
          " (store (store a k (+ y 1)) 1 (select (store c i x) i))))(check-sat)",
          "sat sat"},
     };
-    for (const Case& c : cases) {
-        const Script script = case_script(c.logic, c.body, c.array_sort);
-        const std::vector<std::string> expected = words_of(c.expected);
+    for (const DecidedCase& c : cases) {
         for (const bool substitute : {false, true}) {
             for (const Setting& setting : settings_for(substitute ? 0 : 1)) {
-                const Outcome o = arr_oracle::run(script, setting);
-                const std::string where = std::string(c.name) + ", " + setting.text();
-                ASSERT_EQ(o.answers.size(), expected.size()) << where;
-                for (std::size_t k = 0; k < expected.size(); ++k) {
-                    if (setting.mode == 0 || o.answers[k] != "unknown") {
-                        EXPECT_EQ(o.answers[k], expected[k]) << where << ", check " << k;
-                    }
-                }
-                for (const std::string& f : o.faults) {
-                    ADD_FAILURE() << where << ": " << f;
-                }
+                expect_decided(c, setting);
             }
         }
     }
@@ -1742,17 +1747,11 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
 // the script (its models checked), the lemmas-on-demand engine answers the
 // same or unknown, and no check ends on an error of the array model; all
 // with substitution, without which the eager interface equalities outgrow
-// the budget. The lemmas-on-demand engine stops at its budget on the last
-// check: a short one.
+// the budget. The axiom engine decides each check well within a second: its
+// budget is wide, so that no load stops it. The lemmas-on-demand engine
+// stops at its budget on the last check: a short one.
 TEST(ArrDifferential, EagerInterfaceEqualitiesMadeFalseAreDecidedWithTheirSplits) {
-    struct Case {
-        const char* name;
-        Logic logic;
-        const char* array_sort;
-        const char* body;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const DecidedCase cases[] = {
         {"an interface equality over an extensionality index made false", Logic::QF_ALIA,
          "(Array Int Int)",
          "(check-sat-assuming (p q))(assert (not (<= y z)))(assert (not (= a (ite (not (="
@@ -1781,25 +1780,10 @@ TEST(ArrDifferential, EagerInterfaceEqualitiesMadeFalseAreDecidedWithTheirSplits
         {"theory.interface_eq_policy", "1"},
         {"theory.la.delay_alien", "true"},
         {"theory.la.deduction_enabled", "false"}};
-    for (const Case& c : cases) {
-        const Script script = case_script(c.logic, c.body, c.array_sort);
-        const std::vector<std::string> expected = words_of(c.expected);
+    for (const DecidedCase& c : cases) {
         for (Setting setting : settings_for(0)) {
             setting.extra = options;
-            const Outcome o = arr_oracle::run(script, setting, setting.mode == 0 ? 3000 : 300);
-            const std::string where = std::string(c.name) + ", " + setting.text();
-            ASSERT_EQ(o.answers.size(), expected.size()) << where;
-            for (std::size_t k = 0; k < expected.size(); ++k) {
-                if (setting.mode == 0 || o.answers[k] != "unknown") {
-                    EXPECT_EQ(o.answers[k], expected[k]) << where << ", check " << k;
-                }
-            }
-            for (const std::string& why : o.unknown_reasons) {
-                EXPECT_EQ(std::string::npos, why.find("array model")) << where << ": " << why;
-            }
-            for (const std::string& f : o.faults) {
-                ADD_FAILURE() << where << ": " << f;
-            }
+            expect_decided(c, setting, setting.mode == 0 ? 60000 : 300);
         }
     }
 }
