@@ -1747,9 +1747,10 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
 // the script (its models checked), the lemmas-on-demand engine answers the
 // same or unknown, and no check ends on an error of the array model; all
 // with substitution, without which the eager interface equalities outgrow
-// the budget. The axiom engine decides each check well within a second: its
-// budget is wide, so that no load stops it. The lemmas-on-demand engine
-// stops at its budget on the last check: a short one.
+// the budget. The axiom engine decides each check within about a second
+// when the machine is idle: its budget is wide, so that a loaded machine
+// doesn't stop it. The lemmas-on-demand engine stops at its budget on the
+// last check: a short one.
 TEST(ArrDifferential, EagerInterfaceEqualitiesMadeFalseAreDecidedWithTheirSplits) {
     const DecidedCase cases[] = {
         {"an interface equality over an extensionality index made false", Logic::QF_ALIA,
