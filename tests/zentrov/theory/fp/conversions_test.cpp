@@ -96,6 +96,11 @@ const Case conversion_cases[] = {
      false},
 };
 
+// The FP mode and bit-blast mode, as failures name them.
+std::string setting_name(int mode, int bit_blast) {
+    return "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+}
+
 class ConversionEnv {
 public:
     ConversionEnv(int mode, int bit_blast_mode) {
@@ -143,8 +148,7 @@ TEST(FpConversions, EveryModeAnswersAsThePeers) {
             if (!test_support::sampled(static_cast<std::size_t>(3 + bit_blast - mode), 3))
                 continue;
             ConversionEnv run(mode, bit_blast);
-            const std::string what =
-                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            const std::string what = setting_name(mode, bit_blast);
             // A satisfiable assertion below every case's backtrack point.
             zent_assert_formula(run.env, run.term("(or p (not p))"));
             for (const Case& c : conversion_cases) {
@@ -225,8 +229,7 @@ TEST(FpConversions, ModelValuesOfConversionsFollowTheirArguments) {
                                  "((_ to_fp 3 4) RTP ((_ fp.to_sbv 4) RTN ((_ to_fp 3 4) c)))"};
     for (int mode = 0; mode < 2; ++mode) {
         for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
-            const std::string what =
-                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            const std::string what = setting_name(mode, bit_blast);
             for (const char* argument : arguments) {
                 for (const char* conversion : conversions) {
                     ConversionEnv run(mode, bit_blast);
@@ -265,8 +268,7 @@ TEST(FpConversions, ModelValuesOfConversionsOfUnspecifiedPoints) {
                             "((_ fp.to_sbv 4) RTP ((_ to_fp 3 4) RTZ ((_ fp.to_sbv 4) r x)))"};
     for (int mode = 0; mode < 3; ++mode) {
         for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
-            const std::string what =
-                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            const std::string what = setting_name(mode, bit_blast);
             for (const char* outer : outers) {
                 ConversionEnv run(mode, bit_blast);
                 ASSERT_EQ(0, zent_assert_formula(run.env, run.term("p")));
@@ -302,8 +304,7 @@ TEST(FpConversions, AnsweredAgainAfterAPop) {
         for (int bit_blast = 0; bit_blast < 3; ++bit_blast) {
             if (!test_support::sampled(static_cast<std::size_t>(bit_blast + mode), 3))
                 continue;
-            const std::string what =
-                "mode " + std::to_string(mode) + ", bit-blast mode " + std::to_string(bit_blast);
+            const std::string what = setting_name(mode, bit_blast);
             for (const Case& c : conversion_cases) {
                 ConversionEnv run(mode, bit_blast);
                 for (int top = 0; top < 2; ++top) {
