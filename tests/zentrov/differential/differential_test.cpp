@@ -340,7 +340,10 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
 // each check decided within a budget of termination tests. Pins of
 // substituted rows below the last equation of the Diophantine system were
 // dropped, and branch and bound crept along a relaxation without integer
-// points (QF_LIA 50000358, check 9).
+// points (QF_LIA 50000358, check 9). Every internal search over the
+// substituted rows stopped at its limit while the rows as asserted had an
+// integral point, and the outer branching crept until the memory ran out
+// (QF_LIA 59001134, check 4).
 TEST(ZentrovDifferential, DeepScriptsDecidedWithinABudget) {
     struct Case {
         const char* logic;
@@ -349,6 +352,7 @@ TEST(ZentrovDifferential, DeepScriptsDecidedWithinABudget) {
     };
     const Case cases[] = {
         {"QF_LIA", 50000358, 100000},
+        {"QF_LIA", 59001134, 100000},
     };
     // The driver has no budget: the peers alone referee.
     const Referees r{installed_peers(), ""};

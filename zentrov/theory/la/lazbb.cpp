@@ -422,6 +422,18 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             bb_use_forms_ = false;
             r = internal_bb(split_atoms, limit);
         }
+        // The substitution can hide an integral point that the constraints as
+        // asserted show at once: their own run, under a limit.
+        if (r == 0 && bb_substitution_used_ && limit != 0) {
+            log(4) << "internal BB: again without the substitution" << endlog;
+            bb_hit_limit_ = hit_limit;
+            rng_state_ = rng_state;
+            scores_ = scores;
+            bb_use_forms_ = false;
+            bb_plain_ = true;
+            r = internal_bb(split_atoms, limit);
+            bb_plain_ = false;
+        }
         if (r > 0) {
             settle_bb_model();
         }
@@ -636,11 +648,12 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
 
     const std::vector<int> stack = stack_constraints();
     hsh::HashSet<int> redundant;
-    const bool elim = config_->laz_equality_elimination;
+    const bool elim = config_->laz_equality_elimination && !bb_plain_;
     bb_substituted_ = elim && !proofs_enabled_;
-    const bool use_cache = !proofs_enabled_;
+    bb_substitution_used_ = false;
+    const bool use_cache = !proofs_enabled_ && !bb_plain_;
     auto cached = [this](int c) {
-        const int t = find_in_tightening_cache(c);
+        const int t = bb_plain_ ? -1 : find_in_tightening_cache(c);
         return t > 0 ? t : c;
     };
     for (int c : stack) {
@@ -652,11 +665,12 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
         const la::LinearTerm lt = get_linear_term(e);
         if (lt.is_true()) {
             redundant.insert(e);
-        } else if (elim && !proofs_enabled_ && constr_is_int(e) && lt.op == la::LinearTerm::EQ) {
+        } else if (bb_substituted_ && constr_is_int(e) && lt.op == la::LinearTerm::EQ) {
             log(4) << (e == c ? "original " : "") << "constraint " << e << ", (linear: " << lt
                    << ")"
                    << " redundant because EQ" << endlog;
             redundant.insert(e);
+            bb_substitution_used_ = true;
         }
     }
 
@@ -687,7 +701,7 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     for (bool again = !needs_eqs_ahead; again;) {
         std::size_t pass = 0;
         for (int v : constraint_mapper_->get_all_vars()) {
-            if (!proofs_enabled_ && dioph_.has_substitution(v)) {
+            if (bb_substituted_ && dioph_.has_substitution(v)) {
                 continue;
             }
             int d = 0;
@@ -743,12 +757,13 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     bb_constraints_.clear();
     bool needs_eqs = false;
     for (int c : stack) {
-        const int t = find_in_tightening_cache(c);
+        const int t = bb_plain_ ? -1 : find_in_tightening_cache(c);
         int e = c;
         bool is_int;
         if (t > 0 && !proofs_enabled_) {
             e = t;
             is_int = true;
+            bb_substitution_used_ = true;
         } else {
             is_int = constr_is_int(c);
         }
@@ -769,6 +784,7 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
         }
     }
     if (needs_eqs) {
+        bb_substitution_used_ = true;
         log(4) << "internal BB: adding equations "
                << "in the diophantine tableau" << endlog;
         for (int v : constraint_mapper_->get_all_vars()) {

@@ -326,6 +326,11 @@ private:
     std::vector<la::LinearTerm> bb_forms_;
     std::vector<QNumber> bb_form_lengths_;
     bool bb_use_forms_ = true;
+    // The internal search copies the constraints as asserted, without the
+    // substitution of the eliminated equalities.
+    bool bb_plain_ = false;
+    // The last internal search ran over substituted constraints.
+    bool bb_substitution_used_ = false;
     hsh::HashMap<int, proof::Proof*> bb_proofs_;
     std::uint64_t rng_state_;
     hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> used_cuts_;
