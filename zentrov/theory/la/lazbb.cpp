@@ -424,8 +424,12 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         }
         // The substitution can hide an integral point that the constraints as
         // asserted show at once: their own run, under a limit.
+        // An undecided one leaves the search where the first run left it.
         if (r == 0 && bb_substitution_used_ && limit != 0) {
             log(4) << "internal BB: again without the substitution" << endlog;
+            const bool hit_after = bb_hit_limit_;
+            const std::uint64_t rng_after = rng_state_;
+            hsh::HashMap<int, BBVarScore> scores_after = scores_;
             bb_hit_limit_ = hit_limit;
             rng_state_ = rng_state;
             scores_ = scores;
@@ -433,6 +437,11 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             bb_plain_ = true;
             r = internal_bb(split_atoms, limit);
             bb_plain_ = false;
+            if (r == 0) {
+                bb_hit_limit_ = hit_after;
+                rng_state_ = rng_after;
+                scores_ = std::move(scores_after);
+            }
         }
         if (r > 0) {
             settle_bb_model();
