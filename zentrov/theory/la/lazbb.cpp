@@ -315,8 +315,16 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
                     log(4) << "conflict found while substituting equalities" << endlog;
                     return l_False;
                 }
-                const int t = term_mapper_->new_constraint();
-                linear_terms_[t] = tightened;
+                Equation form;
+                form.eq = tightened.equation;
+                form.eq.add_const(tightened.constant);
+                int& known = tightened_forms_[c][form];
+                const int t = known != 0 ? known : term_mapper_->new_constraint();
+                if (known == 0) {
+                    known = t;
+                    tightened_of_[t] = c;
+                    linear_terms_[t] = tightened;
+                }
                 sources_[t] = ids;
                 if (proofs_enabled_) {
                     tightening_proof_info_[t] = std::make_pair(q, multipliers);

@@ -163,6 +163,19 @@ void Solver::pop_constraint(int c) {
 }
 
 void Solver::retract_constraint(int c) {
+    auto of = tightened_of_.find(c);
+    if (of != tightened_of_.end()) {
+        auto forms = tightened_forms_.find(of->second);
+        auto lt = linear_terms_.find(c);
+        if (forms != tightened_forms_.end() && lt != linear_terms_.end()) {
+            Equation form;
+            form.eq = lt->second.equation;
+            form.eq.add_const(lt->second.constant);
+            forms->second.erase(form);
+        }
+        tightened_of_.erase(c);
+    }
+    tightened_forms_.erase(c);
     auto it = equations_.find(c);
     if (it != equations_.end()) {
         delete it->second;

@@ -273,6 +273,13 @@ private:
     hsh::HashMap<QNumber, const Term*, QNumberHash> numerals_;
     hsh::HashMap<int, la::LinearTerm> linear_terms_;
     hsh::HashMap<int, int> tightening_cache_;
+    // The tightened forms made of each constraint, by their sum and bound:
+    // a substitution that gives a form again takes its constraint again, so
+    // that a search whose substitutions keep changing does not add a
+    // constraint at each change. tightened_of_ names the constraint of each.
+    hsh::HashMap<int, hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq>>
+        tightened_forms_;
+    hsh::HashMap<int, int> tightened_of_;
     hsh::HashMap<int, std::vector<int>> sources_;
     // Tightened constraints pushed by the running substitution check.
     hsh::HashSet<int> pushed_tightened_;
