@@ -150,6 +150,39 @@ TEST_F(LazBBTest, SubstitutedBoundsAreTightenedToIntegers) {
     EXPECT_EQ(simplex.get_constraint_stack().size(), stack_size);
 }
 
+// A substitution that changes gives an unchanged bound its tightened
+// constraint again: x = 2y makes x <= 5 into y <= 2; after z = 3w joins the
+// equations the form is the same, and it refutes 5 <= x with the asserted
+// constraints of its own making.
+TEST_F(LazBBTest, AFormMadeAgainAfterTheSubstitutionChangesKeepsItsConstraint) {
+    engine.config.theory.la.laz_internal_branch_and_bound = false;
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    const Term* z = integer("z");
+    const Term* w = integer("w");
+    const int eq = assert_atom(tm().make_equal(x, times(2, y)));
+    const int hi = assert_atom(leq(x, num(5)));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+    const int t = laz().find_in_tightening_cache(hi);
+    ASSERT_GT(t, 0);
+    assert_atom(tm().make_equal(z, times(3, w)));
+    const int lo = assert_atom(leq(num(5), x));
+    ASSERT_TRUE(simplex.check(false));
+    ASSERT_TRUE(laz().check_equalities());
+    EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_False);
+    EXPECT_EQ(laz().find_in_tightening_cache(hi), t);
+    std::vector<int> conflict;
+    ASSERT_TRUE(laz().get_conflict(conflict));
+    std::sort(conflict.begin(), conflict.end());
+    conflict.erase(std::unique(conflict.begin(), conflict.end()), conflict.end());
+    EXPECT_EQ(conflict, (std::vector<int>{eq, hi, lo}));
+    for (int i = 0; i < 4; ++i) {
+        simplex.pop_constraint();
+    }
+}
+
 // Two tightened bounds that exclude each other: 1 <= x <= 1 with x = 2y
 // gives y >= 1 and y <= 0; the conflict is over the asserted constraints.
 TEST_F(LazBBTest, TightenedBoundsInConflictRefuteTheAssertedOnes) {
