@@ -136,6 +136,9 @@ public:
     virtual int pop_var();
     virtual bool enqueue_theory_implications();
     virtual lbool add_theory_lemmas();
+    // Makes the undecided atoms of a lemma that no literal satisfies into
+    // decisions.
+    void decide_open_lemma_atoms(const std::vector<Lit>& lits);
     virtual void cancel_until(unsigned level);
     virtual bool solve(const std::vector<Lit>& assumptions);
     virtual void remove_clauses_containing(int var);

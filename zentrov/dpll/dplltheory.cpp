@@ -334,6 +334,23 @@ unsigned DpllSolver::next_theory_lemma(std::vector<Lit>& lits, bool& ghost_track
     return 0;
 }
 
+void DpllSolver::decide_open_lemma_atoms(const std::vector<Lit>& lits) {
+    // A lemma no literal satisfies, over atoms the search never decides,
+    // would stay open and come back at each final check: those atoms become
+    // decisions.
+    for (Lit l : lits) {
+        if (value(l) == l_True) {
+            return;
+        }
+    }
+    for (Lit l : lits) {
+        const int v = lit_var(l);
+        if (value(l).is_undef() && decision_[v] == 0) {
+            set_decision_var(v, true);
+        }
+    }
+}
+
 lbool DpllSolver::add_theory_lemmas() {
     const int labels = static_cast<int>(bt_labels_.size());
     if ((!theory_manager_ && !allsat_hook_) || decision_level() < labels) {
@@ -445,6 +462,7 @@ lbool DpllSolver::add_theory_lemmas() {
         }
         attach_clause(c);
         result = l_True;
+        decide_open_lemma_atoms(lits);
         const bool rest_false = all_false_after_first(lits);
         const lbool v0 = value(lits[0]);
         if (v0.is_undef()) {

@@ -1795,6 +1795,29 @@ TEST(ArrDifferential, EagerInterfaceEqualitiesMadeFalseAreDecidedWithTheirSplits
     }
 }
 
+// Under eager interface equalities, the lemmas-on-demand engine's lemma
+// i = j or a[j] = (store a i x)[j] is over two of them, neither a decision
+// of the search: it stayed open, came back at each final check, and the
+// check never ended. Both engines decide the script, models checked.
+TEST(ArrDifferential, LemmasOverEagerInterfaceEqualitiesAreDecided) {
+    const DecidedCase c{"a read over a write beside an order of two reads", Logic::QF_ALIA,
+                        "(Array Int Int)",
+                        "(assert (<= (select a i) (select a j)))(check-sat)"
+                        "(assert (distinct (select (store a i x) j) x))(check-sat)",
+                        "sat sat"};
+    const Script script = case_script(c.logic, c.body, c.array_sort);
+    for (const bool substitute : {false, true}) {
+        for (Setting setting : settings_for(substitute ? 0 : 1)) {
+            setting.extra = {{"theory.interface_eq_policy", "1"}};
+            const Outcome o = arr_oracle::run(script, setting, 10000);
+            EXPECT_EQ(words_of(c.expected), o.answers) << setting.text();
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << setting.text() << ": " << f;
+            }
+        }
+    }
+}
+
 // Kept scripts, read as they stand, and variants with assertions added
 // before their check, each decided in every setting with its models checked.
 // A write equal to a constant array of arrays constrains its base array at
