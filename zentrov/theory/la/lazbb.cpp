@@ -442,9 +442,15 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             rng_state_ = rng_state;
             scores_ = scores;
             bb_use_forms_ = false;
-            bb_plain_ = true;
-            r = internal_bb(split_atoms, limit);
-            bb_plain_ = false;
+            {
+                // Reset on every way out, a stop by the termination test too.
+                struct PlainRun {
+                    bool& plain;
+                    ~PlainRun() { plain = false; }
+                } run{bb_plain_};
+                bb_plain_ = true;
+                r = internal_bb(split_atoms, limit);
+            }
             if (r == 0) {
                 bb_hit_limit_ = hit_after;
                 rng_state_ = rng_after;
