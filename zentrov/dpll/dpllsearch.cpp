@@ -727,6 +727,7 @@ lbool DpllSolver::do_solve(const std::vector<Lit>& assumptions) {
         return l_False;
     }
     ++stats_.checks;
+    open_lemmas_.clear();
     preprocessed_ = false;
     solved_since_push_ = true;
     model_.clear();

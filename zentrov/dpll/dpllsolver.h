@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +137,8 @@ public:
     virtual int pop_var();
     virtual bool enqueue_theory_implications();
     virtual lbool add_theory_lemmas();
-    // Makes the undecided atoms of a lemma that no literal satisfies into
-    // decisions.
+    // Makes an atom of a lemma that neither the search nor propagation
+    // would satisfy into a decision.
     void decide_open_lemma_atoms(const std::vector<Lit>& lits);
     virtual void cancel_until(unsigned level);
     virtual bool solve(const std::vector<Lit>& assumptions);
@@ -416,6 +417,8 @@ protected:
     int unsat_level_;
     std::vector<Clause*> clauses_;
     std::vector<Clause*> learnts_;
+    // Lemmas of this check added open over atoms that are no decisions.
+    std::set<std::vector<Lit>> open_lemmas_;
     double cla_inc_;
     std::vector<double> activity_;
     double var_inc_;

@@ -335,20 +335,39 @@ unsigned DpllSolver::next_theory_lemma(std::vector<Lit>& lits, bool& ghost_track
 }
 
 void DpllSolver::decide_open_lemma_atoms(const std::vector<Lit>& lits) {
-    // A lemma no literal satisfies, over atoms the search never decides,
-    // would stay open and come back at each final check: those atoms become
-    // decisions.
+    // A lemma no literal satisfies, with two open literals or more and none
+    // of them a decision, stays open: neither the search nor propagation
+    // assigns them. One of them becomes a decision; the others then follow
+    // by propagation.
+    int open = 0;
+    int first = -1;
     for (Lit l : lits) {
         if (value(l) == l_True) {
             return;
         }
-    }
-    for (Lit l : lits) {
-        const int v = lit_var(l);
-        if (value(l).is_undef() && decision_[v] == 0) {
-            set_decision_var(v, true);
+        if (value(l).is_undef()) {
+            const int v = lit_var(l);
+            if (decision_[v] != 0) {
+                return;
+            }
+            first = first < 0 ? v : first;
+            ++open;
         }
     }
+    if (open < 2) {
+        return;
+    }
+    // The first time the lemma is only noted: the combination of theories
+    // may still decide its atoms. Made again, it would come back without end.
+    std::vector<Lit> key(lits);
+    std::sort(key.begin(), key.end());
+    if (open_lemmas_.insert(std::move(key)).second) {
+        return;
+    }
+    if (log_enabled(3)) {
+        log(3) << "open lemma made again: var " << first << " becomes a decision" << endlog;
+    }
+    set_decision_var(first, true);
 }
 
 lbool DpllSolver::add_theory_lemmas() {
