@@ -613,19 +613,28 @@ TEST(FpConversions, ModelsOfScriptsMixingBitVectors) {
 // The sum's word outlives the first point; the pop hands the sum over
 // again, the second point shares it on bits of its own, and its pop takes
 // them: the sum is handed over again once more, for the conversion after.
+std::vector<const char*> after_two_popped_points(const char* last) {
+    return {"(push)",
+            "(assert (fp.lt x0 ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) r1 (fp.add RTZ x1 x1)))))",
+            "(check-sat)",
+            "(pop)",
+            "(push)",
+            "(assert (fp.lt x0 ((_ to_fp_unsigned 3 5) RNE b1)))",
+            "(check-sat)",
+            "(pop)",
+            "(assert (fp.eq x1 (fp #b0 #b100 #b0000)))",
+            last,
+            "(check-sat)"};
+}
+
 const ScriptCase shared_again_cases[] = {
     {"a conversion of a sum shared in two popped points",
-     {"(push)", "(assert (fp.lt x0 ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) r1 (fp.add RTZ x1 x1)))))",
-      "(check-sat)", "(pop)", "(push)", "(assert (fp.lt x0 ((_ to_fp_unsigned 3 5) RNE b1)))",
-      "(check-sat)", "(pop)", "(assert (fp.eq x1 (fp #b0 #b100 #b0000)))",
-      "(assert (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100))", "(check-sat)"},
+     after_two_popped_points("(assert (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100))"),
      {ZENT_SAT, ZENT_SAT, ZENT_UNSAT},
      {}},
     {"a free conversion of a sum shared in two popped points",
-     {"(push)", "(assert (fp.lt x0 ((_ to_fp 3 5) RTP ((_ fp.to_sbv 4) r1 (fp.add RTZ x1 x1)))))",
-      "(check-sat)", "(pop)", "(push)", "(assert (fp.lt x0 ((_ to_fp_unsigned 3 5) RNE b1)))",
-      "(check-sat)", "(pop)", "(assert (fp.eq x1 (fp #b0 #b100 #b0000)))",
-      "(assert (or p0 (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100)))", "(check-sat)"},
+     after_two_popped_points(
+         "(assert (or p0 (= ((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1)) #b1100)))"),
      {ZENT_SAT, ZENT_SAT, ZENT_SAT},
      {"((_ fp.to_sbv 4) RNE (fp.add RTZ x1 x1))"}},
 };
