@@ -250,13 +250,13 @@ TEST_F(HostileModels, ConstantsFoldExactly) {
         {"folded_with_a_variable", folded("x * ((65536 * 65536) / 65536) == 65536"), "Not safe.",
          ""},
         {"wide_value", model_with("data int x", "x = 1;", "x == 1", "x = 65536 * 65536;"), "",
-         "line 8: cannot translate \"(65536*65536)\": its value 4294967296 lies outside the "
+         ".bip:8: cannot translate \"(65536*65536)\": its value 4294967296 lies outside the "
          "integers of the logic"},
         {"wide_value_of_a_variable",
          model_with("data int x", "x = 1;", "x == 1", "x = 65536; x = x * x;"), "",
-         "line 8: cannot translate \"(x*x)\": its value 4294967296 lies outside"},
+         ".bip:8: cannot translate \"(x*x)\": its value 4294967296 lies outside"},
         {"constant_division_by_zero", model_with("data int x", "x = 1;", "x == 1", "x = 1 / 0;"),
-         "", "line 8: cannot translate \"(1/0)\": division by zero"},
+         "", ".bip:8: cannot translate \"(1/0)\": division by zero"},
     }));
 }
 
@@ -291,7 +291,7 @@ TEST_F(HostileModels, FloatDataIsExact) {
          model_with("data float f data float g", "f = 2; g = f / 4;", "g == 0.5", ""), "Not safe.",
          ""},
         {"out_of_range", real("f = 1.0e99999;", "f > 0.0"), "",
-         "line 7: cannot translate \"1.0e99999\": the number is out of range"},
+         ".bip:7: cannot translate \"1.0e99999\": the number is out of range"},
         {"float_into_int", model_with("data int x", "x = 0.5;", "x == 0", ""), "",
          ".bip:7: error: type mismatch in assignment (a float value is assigned to an int "
          "variable)."},
@@ -312,9 +312,9 @@ TEST_F(HostileModels, FloatsAreRefusedWhereTheEngineHoldsNone) {
     const std::vector<std::string> hybrid = {"--abstraction_type=Hybrid",
                                              "--structural_analysis_inlining"};
     check({
-        {"float_data", floats, "", "line 4: cannot translate \"float f\"" + refused, false, "",
+        {"float_data", floats, "", ".bip:4: cannot translate \"float f\"" + refused, false, "",
          simple},
-        {"float_literal", literal, "", "line 8: cannot translate \"1.5\"" + refused, false, "",
+        {"float_literal", literal, "", ".bip:8: cannot translate \"1.5\"" + refused, false, "",
          low_level},
         {"float_data_hybrid", floats, "Not safe.", "", false, "", hybrid},
         {"int_data", one_transition_model("x == 0", "x = 65536 * 2;"), "Not safe.", "", false, "",
