@@ -3,6 +3,7 @@
 // a model error (status 255), and, in the sanitizer build, without a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,23 @@ TEST_F(HostileModels, FloatsAreRefusedWhereTheEngineHoldsNone) {
 }
 
 // A byte that starts no token is refused at its position, never read as if it were not there.
+// A model with nothing in it, and a block comment that the file ends in, are refused with the
+// file (and the line where the comment opens), also after a complete model.
+TEST_F(HostileModels, EmptyModelsAndUnclosedCommentsNameTheFile) {
+    const std::string complete = one_transition_model("x == 0", "");
+    const std::string tail_line =
+        std::to_string(std::count(complete.begin(), complete.end(), '\n') + 1);
+    const std::string empty = ".bip: the model is empty: the file holds no package.";
+    const std::string unclosed = ": syntax error, end of file in the comment opened here";
+    check({
+        {"empty_file", "", "", "empty_file" + empty},
+        {"comments_only", "// a model\n/* to come */\n\n", "", "comments_only" + empty},
+        {"comment_opened_only", "/* ...", "", "comment_opened_only.bip:1.1-2" + unclosed},
+        {"comment_after_the_model", complete + "/* tail", "",
+         "comment_after_the_model.bip:" + tail_line + ".1-2" + unclosed},
+    });
+}
+
 TEST_F(HostileModels, IllegalCharactersAreRefused) {
     std::string e9 = one_transition_model("x == \xe9"
                                           "1",

@@ -1,5 +1,6 @@
-// Both programs under a limit of their address space that the model outgrows: the run ends with
-// the library's report of the exhausted memory and status 255, as every error does.
+// Both programs under a limit of their data (the heap; the stack of a deep recursion stays free)
+// that the model outgrows: the run ends with the library's report of the exhausted memory and
+// status 255, as every error does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ std::string many_variables_model(int count) {
 
 TEST(MemoryLimit, ExhaustedMemoryEndsTheRunWithStatus255) {
 #ifdef TARNWICK_TEST_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer runs under no limit of the address space";
+    GTEST_SKIP() << "the address sanitizer's shadow memory counts as data";
 #endif
     char name[] = "/tmp/tarnwick_memory_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
@@ -52,7 +53,7 @@ TEST(MemoryLimit, ExhaustedMemoryEndsTheRunWithStatus255) {
         // 150 MB: past the start of the library, far below what the search needs (gigabytes).
         const test_support::ProgramOutcome outcome = test_support::run_program(
             "/bin/sh", "sh",
-            {"-c", "ulimit -v 150000 && exec \"$0\" --verbosity_level=-2 \"$1\"", path, model});
+            {"-c", "ulimit -d 150000 && exec \"$0\" --verbosity_level=-2 \"$1\"", path, model});
         EXPECT_EQ(outcome.status, 255) << outcome.err;
         EXPECT_NE(outcome.err.find("\n### Out of memory"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out.find("Status :"), std::string::npos);

@@ -130,7 +130,7 @@ TEST(ParserErrors, UnterminatedCommentIsASyntaxErrorAtItsOpening) {
         {"package m port type P() /* open", "1.25-26"},
         {"package m port type P() end BIPTARGET (a.l)\n  /* tail\n*", "2.3-4"},
         {"/* ...", "1.1-2"},
-        {"// a line\n/* a /* b */ /* d\n", "2.14-15"},
+        {"// a line\n/* a */\n  /* d\n", "3.3-4"},
     };
     for (const auto& [text, where] : cases) {
         const Parsed parsed = parse_text(text);

@@ -362,6 +362,7 @@ Reference reference_lex(const std::string& text) {
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
         if (c == '/' && next == '*') {
             where.columns(2);
+            const location opening = where;
             const std::size_t close = text.find("*/", i + 2);
             const std::size_t end = close == std::string::npos ? text.size() : close + 2;
             for (std::size_t k = i + 2; k < end; ++k) {
@@ -369,7 +370,7 @@ Reference reference_lex(const std::string& text) {
             }
             if (close == std::string::npos) {
                 std::ostringstream shown;
-                shown << where << ": syntax error, end of file in the comment opened here";
+                shown << opening << ": syntax error, end of file in the comment opened here";
                 result.error = shown.str();
                 return result;
             }
