@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,7 @@ bool output_matches(std::vector<std::string> pattern, std::vector<std::string> o
 // The command as it runs here: the README's program paths become this tree's programs.
 std::string mapped(std::string command) {
     const std::vector<std::pair<std::string, std::string>> programs = {
+        {"\"$OLDPWD\"/run.sh", ORVANTH4BIP_PATH},
         {"./run.sh", ORVANTH4BIP_PATH},
         {"build/release/src/orvanth4bip", ORVANTH4BIP_PATH},
         {"build/release/src/tarnwick2", TARNWICK2_PATH},
@@ -205,14 +207,11 @@ std::string joined(const std::vector<std::string>& lines) {
 const std::vector<std::string> readme_lines =
     split_lines(test_support::read_text_file(source_dir + "/README.md"));
 
-TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
-    const std::vector<Block> blocks = fenced_blocks(readme_lines);
-    ASSERT_FALSE(blocks.empty());
-    EXPECT_EQ(blocks.front().info, "");
-    EXPECT_EQ(blocks.front().lines, (std::vector<std::string>{"./run.sh MODEL.bip", "./test.sh"}));
-    for (std::size_t b = 1; b < blocks.size(); ++b) {
-        const Block& block = blocks[b];
-        SCOPED_TRACE("README.md:" + std::to_string(block.first_line));
+// The model, script and problem blocks of a document: the first line of each names its file
+// under examples/, which must hold exactly the block.
+void expect_example_files(const std::string& document, const std::vector<Block>& blocks) {
+    for (const Block& block : blocks) {
+        SCOPED_TRACE(document + ":" + std::to_string(block.first_line));
         if (block.info == "console") {
             continue;
         }
@@ -227,6 +226,24 @@ TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
         EXPECT_EQ(joined(block.lines), test_support::read_text_file(source_dir + "/" + file))
             << file;
     }
+}
+
+TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
+    const std::vector<Block> blocks = fenced_blocks(readme_lines);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks.front().info, "");
+    EXPECT_EQ(blocks.front().lines, (std::vector<std::string>{"./run.sh MODEL.bip", "./test.sh"}));
+    expect_example_files("README.md", std::vector<Block>(blocks.begin() + 1, blocks.end()));
+}
+
+// The language reference shows its examples as the files hold them.
+TEST(Readme, TheLanguageReferenceShowsTheExampleFiles) {
+    const std::vector<Block> blocks = fenced_blocks(
+        split_lines(test_support::read_text_file(source_dir + "/docs/checker.md")));
+    EXPECT_GE(std::count_if(blocks.begin(), blocks.end(),
+                            [](const Block& block) { return block.info == "bip"; }),
+              4);
+    expect_example_files("docs/checker.md", blocks);
 }
 
 struct Command {
