@@ -238,8 +238,8 @@ TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
 
 // The language reference shows its examples as the files hold them.
 TEST(Readme, TheLanguageReferenceShowsTheExampleFiles) {
-    const std::vector<Block> blocks = fenced_blocks(
-        split_lines(test_support::read_text_file(source_dir + "/docs/checker.md")));
+    const std::vector<Block> blocks =
+        fenced_blocks(split_lines(test_support::read_text_file(source_dir + "/docs/checker.md")));
     EXPECT_GE(std::count_if(blocks.begin(), blocks.end(),
                             [](const Block& block) { return block.info == "bip"; }),
               4);
@@ -273,8 +273,8 @@ std::vector<CommandRun> run_session(const std::vector<Command>& commands,
     for (std::string::size_type at; (at = out.find("\n" + marker, from)) != std::string::npos;) {
         const std::string::size_type status = at + 1 + marker.size();
         const std::string::size_type end = out.find('\n', status);
-        runs.push_back({out.substr(from, at - from),
-                        std::atoi(out.substr(status, end - status).c_str())});
+        runs.push_back(
+            {out.substr(from, at - from), std::atoi(out.substr(status, end - status).c_str())});
         from = end == std::string::npos ? out.size() : end + 1;
     }
     return runs;
@@ -301,8 +301,7 @@ TEST(Readme, EveryCommandPrintsWhatItShows) {
         const std::vector<CommandRun> runs = run_session(session, scratch.path());
         ASSERT_EQ(runs.size(), session.size()) << "README.md:" << block.first_line;
         for (std::size_t k = 0; k < session.size(); ++k) {
-            SCOPED_TRACE("README.md:" + std::to_string(session[k].line) + ": " +
-                         session[k].text);
+            SCOPED_TRACE("README.md:" + std::to_string(session[k].line) + ": " + session[k].text);
             ++commands;
             EXPECT_EQ(runs[k].status, 0) << runs[k].out;
             EXPECT_TRUE(output_matches(session[k].shown, split_lines(runs[k].out)))

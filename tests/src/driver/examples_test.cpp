@@ -65,7 +65,8 @@ TEST(Examples, EveryExampleHasItsStatedVerdict) {
 TEST(Examples, BoolDataTakeNoValue) {
     const std::string flag = test_support::read_text_file(examples_dir + "/flag.bip");
     ASSERT_FALSE(flag.empty());
-    const std::string as_bool = std::regex_replace(flag, std::regex("data int lit"), "data bool lit");
+    const std::string as_bool =
+        std::regex_replace(flag, std::regex("data int lit"), "data bool lit");
     std::string literals = std::regex_replace(as_bool, std::regex("lit = 0;"), "lit = false;");
     literals = std::regex_replace(literals, std::regex("lit = 1;"), "lit = true;");
     literals = std::regex_replace(literals, std::regex("lit == 0"), "lit == false");

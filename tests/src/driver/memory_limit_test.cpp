@@ -46,9 +46,9 @@ TEST(MemoryLimit, ExhaustedMemoryEndsTheRunWithStatus255) {
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string model = std::string(name) + "/many.bip";
     std::ofstream(model) << many_variables_model(16000);
-    for (const auto& [path, program] : {std::pair<std::string, std::string>{ORVANTH4BIP_PATH,
-                                                                            "orvanth4bip"},
-                                        {TARNWICK2_PATH, "tarnwick2"}}) {
+    for (const auto& [path, program] :
+         {std::pair<std::string, std::string>{ORVANTH4BIP_PATH, "orvanth4bip"},
+          {TARNWICK2_PATH, "tarnwick2"}}) {
         SCOPED_TRACE(program);
         // 150 MB: past the start of the library, far below what the search needs (gigabytes).
         const test_support::ProgramOutcome outcome = test_support::run_program(
