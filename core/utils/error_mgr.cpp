@@ -108,7 +108,9 @@ void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node) {
 }
 
 void init_memory(void) {
-    MMoutOfMemory = error_out_of_memory;
+    if (MMoutOfMemory == nullptr || MMoutOfMemory == MMout_of_memory) {
+        MMoutOfMemory = error_out_of_memory;
+    }
 }
 
 void error_out_of_memory(size_t size) {

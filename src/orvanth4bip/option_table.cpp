@@ -53,7 +53,7 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
-                            "Set the heuristics used for updating the system precision. "
+                            "Set the heuristics used for updating the component precision. "
                             "Possible values are :\n"
                             "\t{GLOBAL_PREDICATES, GLOCAL_PREDICATES, LOCAL_PREDICATES}(default "
                             "GLOBAL_PREDICATES)");
@@ -66,10 +66,11 @@ void init_options(vostrel::Options& options) {
 
     options.add_enum_option("interaction_execution", 0,
                             "Set the interaction execution strategy. Possible values are :\n"
-                            "{Serialization, Concurrent}(default Serialization");
+                            "{Serialization, Concurrent}(default Serialization)");
     options.add_enumerand("interaction_execution", 0, "serialization");
     options.add_enumerand("interaction_execution", 1, "concurrent");
 
     options.add_option("print_values", false,
-                       "Print counter-example along with the input values (default false)");
+                       "Accepted and ignored: the counter-example is printed the same either way "
+                       "(default false)");
 }

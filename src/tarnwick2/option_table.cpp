@@ -67,7 +67,7 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
-                            "Set the heuristics used for updating the system precision. "
+                            "Set the heuristics used for updating the component precision. "
                             "Possible values are :\n"
                             "\t{GLOBAL_PREDICATES, GLOCAL_PREDICATES, LOCAL_PREDICATES}(default "
                             "GLOBAL_PREDICATES)");
@@ -79,5 +79,6 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("component_precision_updating", 0, "LOCAL_PREDICATES");
 
     options.add_option("print_values", false,
-                       "Print counter-example along with the input values (default false)");
+                       "Accepted and ignored: the counter-example is printed the same either way "
+                       "(default false)");
 }

@@ -602,11 +602,19 @@ TEST_F(ErrorMgrDeathTest, OutOfMemoryEndsWithStatus1WhateverHandlers) {
         ::testing::ExitedWithCode(1), "^\n#+\n### Out of memory allocating 12345 bytes\n#+\n$");
 }
 
+void program_out_of_memory_hook(size_t) {}
+
+// The library's hook replaces the memory functions' default; one the program installed stays.
 TEST_F(ErrorMgrDeathTest, InitMemoryInstallsTheOutOfMemoryHook) {
+    MMoutOfMemory = MMout_of_memory;
     init_memory();
     EXPECT_EQ(MMoutOfMemory, &error_out_of_memory);
     EXPECT_EXIT(MMoutOfMemory((size_t)1 << 62), ::testing::ExitedWithCode(1),
                 "### Out of memory allocating 4611686018427387904 bytes");
+    MMoutOfMemory = program_out_of_memory_hook;
+    init_memory();
+    EXPECT_EQ(MMoutOfMemory, &program_out_of_memory_hook);
+    MMoutOfMemory = error_out_of_memory;
 }
 
 } // namespace
