@@ -14,7 +14,8 @@ void init_options(vostrel::Options& options) {
     options.add_option("enable_sleep_set", false,
                        "Enable sleep set partial order reduction (default disabled).");
     options.add_option("verbosity_level", 0, "Set verbosity level to <arg> (default 0)");
-    options.add_option("print_default_setting", false, "Print the default setting of Tarnwick 1.0");
+    options.add_option("print_default_setting", false,
+                       "Accepted and ignored: no default setting is printed (default false)");
 
     options.add_enum_option("abstraction_type", 0,
                             "Set the technique used for abstraction.Possible values are:\n"

@@ -19,7 +19,8 @@ void init_options(vostrel::Options& options) {
                        "Expand the interactions with more synchronised ports first (default "
                        "false)");
     options.add_option("verbosity_level", 0, "Set verbosity level to <arg> (default 0)");
-    options.add_option("print_default_setting", false, "Print the default setting of Tarnwick 1.0");
+    options.add_option("print_default_setting", false,
+                       "Accepted and ignored: no default setting is printed (default false)");
 
     options.add_enum_option("abstraction_type", 0,
                             "Set the technique used for abstraction.Possible values are:\n"
