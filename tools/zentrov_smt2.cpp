@@ -3,9 +3,10 @@
 //   zentrov_smt2 [FILE]        (standard input when FILE is - or not given)
 //   zentrov_smt2 --help        (the usage, on standard output)
 // check-sat answers sat, unsat or unknown, or unsupported when the
-// assertions use a theory that has no decision procedure yet; commands not
-// carried out answer unsupported; under :print-success every other command
-// answers success. push and pop open and close backtrack points
+// assertions use a theory that has no decision procedure yet; commands of
+// the language not carried out answer unsupported, any other name where a
+// command must stand fails, as does a token between commands; under
+// :print-success every other command answers success. push and pop open and close backtrack points
 // (declarations stay global; at most a million open); reset fails; exit ends the run. The first
 // command that fails answers (error "message") in place of anything else and ends the run: nothing
 // after it is read or answered. Exit status 0; 1 after a failed command, or when the script can't

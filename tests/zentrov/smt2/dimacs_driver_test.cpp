@@ -4,6 +4,7 @@
 
 #include "tests/support/line_ends.h"
 #include "tests/support/run_program.h"
+#include "tests/zentrov/theory/fp/fpbv_peers.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -169,40 +170,13 @@ TEST(ZentrovDimacsDriver, StandardInputHelpAndUsage) {
     EXPECT_EQ("error: line 1, column 1: NUL byte\n", zeros.err);
 }
 
-// A problem in a temporary file, solved by the driver or a peer.
-class ProblemFile {
-public:
-    ProblemFile() {
-        const int fd = mkstemp(path_);
-        EXPECT_GE(fd, 0);
-        close(fd);
-    }
-    ~ProblemFile() { unlink(path_); }
-    ProblemFile(const ProblemFile&) = delete;
-    ProblemFile& operator=(const ProblemFile&) = delete;
-
-    const char* write(const std::string& text) {
-        std::ofstream(path_, std::ios::trunc | std::ios::binary) << text;
-        return path_;
-    }
-
-private:
-    char path_[32] = "/tmp/zentrov_dimacs_XXXXXX";
-};
-
-test_support::ProgramOutcome solve(const char* path) {
+test_support::ProgramOutcome solve(const std::string& path) {
     return test_support::run_program(ZENTROV_DIMACS_PATH, "zentrov_dimacs", {"-model", path});
 }
 
-struct SatPeer {
-    std::string name;
-    std::string path;
-    std::vector<std::string> options;
-};
-
 // minisat and cadical where they are installed.
-std::vector<SatPeer> sat_peers() {
-    std::vector<SatPeer> peers;
+std::vector<fpscripts::Peer> sat_peers() {
+    std::vector<fpscripts::Peer> peers;
     const std::string minisat = test_support::find_on_path("minisat");
     if (!minisat.empty()) {
         peers.push_back({"minisat", minisat, {"-verb=0"}});
@@ -214,11 +188,20 @@ std::vector<SatPeer> sat_peers() {
     return peers;
 }
 
-// A peer's exit status on the problem at path: 10, 20, or something else for a refusal.
-int peer_status(const SatPeer& peer, const char* path) {
-    std::vector<std::string> arguments = peer.options;
-    arguments.push_back(path);
-    return test_support::run_program(peer.path, peer.name, arguments).status;
+// The peers answer the problem at path with the status, 10 or 20, or refuse it as the driver
+// does for 1.
+void expect_peers_agree(const std::vector<fpscripts::Peer>& peers, const std::string& path,
+                        int status) {
+    for (const fpscripts::Peer& peer : peers) {
+        std::vector<std::string> arguments = peer.arguments;
+        arguments.push_back(path);
+        const int answer = test_support::run_program(peer.path, peer.name, arguments).status;
+        if (status == 1) {
+            EXPECT_TRUE(answer != 10 && answer != 20) << peer.name << ": " << answer;
+        } else {
+            EXPECT_EQ(status, answer) << peer.name;
+        }
+    }
 }
 
 // A line ends with CR, LF or CRLF: the same problem with any of them, or all mixed, gets the
@@ -250,21 +233,15 @@ TEST(ZentrovDimacsDriver, LineEndsAreCrLfOrCrlf) {
         {"error after a clause over lines", "p cnf 2 1\n1\n2\n\n0 -\n", 1,
          "error: line 5, column 3: bad literal \"-\"\n", true},
     };
-    const std::vector<SatPeer> peers = sat_peers();
-    ProblemFile file;
+    const std::vector<fpscripts::Peer> peers = sat_peers();
+    fpscripts::ScriptFile file;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const test_support::ProgramOutcome lf = solve(file.write(row.text));
         EXPECT_EQ(row.status, lf.status) << lf.err;
         EXPECT_EQ(row.written, row.status == 1 ? lf.err : lf.out.substr(0, row.written.size()));
-        for (const SatPeer& peer : row.peers ? peers : std::vector<SatPeer>()) {
-            const int status = peer_status(peer, file.write(row.text));
-            if (row.status == 1) {
-                EXPECT_NE(10, status) << peer.name;
-                EXPECT_NE(20, status) << peer.name;
-            } else {
-                EXPECT_EQ(row.status, status) << peer.name;
-            }
+        if (row.peers) {
+            expect_peers_agree(peers, file.write(row.text), row.status);
         }
         for (const test_support::LineEnds& form : test_support::line_end_forms()) {
             SCOPED_TRACE(form.name);
@@ -305,25 +282,16 @@ TEST(ZentrovDimacsDriver, WordsInsideALineAreErrors) {
         {"indented problem line", " \tp cnf 1 1\n-1 0\n", 10, "s SATISFIABLE\nv -1 0\n", true},
         {"comment word", "p cnf 1 1\ncnf 0\n1 0\n", 10, "s SATISFIABLE\nv 1 0\n", true},
     };
-    const std::vector<SatPeer> peers = sat_peers();
-    ProblemFile file;
+    const std::vector<fpscripts::Peer> peers = sat_peers();
+    fpscripts::ScriptFile file;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const char* path = file.write(row.text);
+        const std::string& path = file.write(row.text);
         const test_support::ProgramOutcome outcome = solve(path);
         EXPECT_EQ(row.status, outcome.status) << outcome.err;
         EXPECT_EQ(row.written, row.status == 1 ? outcome.err : outcome.out);
-        if (!row.peers_agree) {
-            continue;
-        }
-        for (const SatPeer& peer : peers) {
-            const int status = peer_status(peer, path);
-            if (row.status == 1) {
-                EXPECT_NE(10, status) << peer.name;
-                EXPECT_NE(20, status) << peer.name;
-            } else {
-                EXPECT_EQ(row.status, status) << peer.name;
-            }
+        if (row.peers_agree) {
+            expect_peers_agree(peers, path, row.status);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/line_ends.h"
 #include "tests/support/run_program.h"
 #include "tests/zentrov/smt2/failing_commands.h"
+#include "tests/zentrov/theory/fp/fpbv_peers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -331,28 +332,9 @@ TEST(ZentrovSmt2Driver, LeadingBlanksKeepTheAnswers) {
     unlink(path);
 }
 
-// z3 and cvc5 where they are installed, each with its output on a script file.
-struct SmtPeer {
-    std::string name;
-    std::string path;
-    std::vector<std::string> options;
-};
-
-std::vector<SmtPeer> smt_peers() {
-    std::vector<SmtPeer> peers;
-    const std::string z3 = test_support::find_on_path("z3");
-    if (!z3.empty()) {
-        peers.push_back({"z3", z3, {}});
-    }
-    const std::string cvc5 = test_support::find_on_path("cvc5");
-    if (!cvc5.empty()) {
-        peers.push_back({"cvc5", cvc5, {"--lang=smt2", "--incremental"}});
-    }
-    return peers;
-}
-
-std::string peer_answers(const SmtPeer& peer, const char* path) {
-    std::vector<std::string> arguments = peer.options;
+// A peer's answers to the script at path.
+std::string peer_answers(const fpscripts::Peer& peer, const std::string& path) {
+    std::vector<std::string> arguments = peer.arguments;
     arguments.push_back(path);
     return test_support::run_program(peer.path, peer.name, arguments).out;
 }
@@ -362,10 +344,7 @@ std::string peer_answers(const SmtPeer& peer, const char* path) {
 // present, answers the scripts without errors alike in every form, and z3 in the forms without a
 // CR alone (it runs a comment on to the next LF).
 TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
-    char path[] = "/tmp/zentrov_smt2_lines_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    fpscripts::ScriptFile file;
     struct Script {
         const char* name;
         std::string text;
@@ -396,7 +375,7 @@ TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
         {"stray token after comments", "(set-logic QF_UF)(check-sat) ; c\n; d\nfoo\n",
          "sat\n(error \"syntax error, unexpected SYMBOL, expecting '(' (line: 3)\")\n"},
     };
-    const std::vector<SmtPeer> peers = smt_peers();
+    const std::vector<fpscripts::Peer> peers = fpscripts::installed_peers();
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
         const bool fails = s.answers.find("(error ") != std::string::npos;
@@ -405,11 +384,11 @@ TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
             const std::string text = test_support::with_line_ends(s.text, form);
             const bool lone_cr =
                 text.find('\r') != std::string::npos && form.name != std::string("CRLF");
-            std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
+            const std::string& path = file.write(text);
             const Outcome outcome = run({path});
             EXPECT_EQ(fails ? 1 : 0, outcome.status) << outcome.err;
             EXPECT_EQ(s.answers, outcome.out);
-            for (const SmtPeer& peer : fails ? std::vector<SmtPeer>() : peers) {
+            for (const fpscripts::Peer& peer : fails ? std::vector<fpscripts::Peer>() : peers) {
                 if (peer.name == "z3" && lone_cr) {
                     continue;
                 }
@@ -417,7 +396,6 @@ TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
             }
         }
     }
-    unlink(path);
 }
 
 // Input between commands that opens no command ends the run with a syntax error and its line,
@@ -425,10 +403,7 @@ TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
 // refuses the same scripts; z3 all but a term alone, which it answers unsupported. Commands of the
 // language that the driver does not carry out still answer unsupported.
 TEST(ZentrovSmt2Driver, StrayInputBetweenCommandsIsASyntaxError) {
-    char path[] = "/tmp/zentrov_smt2_stray_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    fpscripts::ScriptFile file;
     struct Script {
         std::string text;
         std::string answers;
@@ -455,21 +430,20 @@ TEST(ZentrovSmt2Driver, StrayInputBetweenCommandsIsASyntaxError) {
         {head + "(get-option :produce-models)(declare-const c Int)(echo \"e\")(check-sat)",
          "unsupported\nunsupported\nunsupported\nsat\n", false},
     };
-    const std::vector<SmtPeer> peers = smt_peers();
+    const std::vector<fpscripts::Peer> peers = fpscripts::installed_peers();
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.text);
-        std::ofstream(path, std::ios::trunc | std::ios::binary) << s.text;
+        const std::string& path = file.write(s.text);
         const Outcome outcome = run({path});
         const bool fails = s.answers.find("(error ") != std::string::npos;
         EXPECT_EQ(fails ? 1 : 0, outcome.status) << outcome.err;
         EXPECT_EQ(s.answers, outcome.out);
-        for (const SmtPeer& peer : peers) {
+        for (const fpscripts::Peer& peer : peers) {
             const bool refuses = peer.name == "cvc5" ? fails : s.z3_refuses;
             EXPECT_EQ(refuses, peer_answers(peer, path).find("(error ") != std::string::npos)
                 << peer.name;
         }
     }
-    unlink(path);
 }
 
 } // namespace
