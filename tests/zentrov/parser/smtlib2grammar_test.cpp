@@ -335,6 +335,11 @@ TEST_F(SmtLib2Grammar, LineEndsAreCrLfOrCrlf) {
     for (const char* script : {"; c\r(assert p)", "; c\r\n(assert p)", "; c\n\r(assert p)"}) {
         EXPECT_EQ(p, read2(tm, script)) << script;
     }
+    // A CRLF that a refill of the scanner cuts in two is one line end.
+    for (std::size_t length = 16370; length < 16390; ++length) {
+        const std::string script = ";" + std::string(length, 'c') + "\r\n\r\n(declare-fun y () S)";
+        EXPECT_EQ("unknown sort: S (line: 3)", error2(tm, script)) << length;
+    }
 }
 
 TEST_F(SmtLib2Grammar, UnmatchedCharactersAreSkippedSilently) {
