@@ -402,7 +402,8 @@ AddArray_ptr eval_floor(BddEnc_ptr self, node_ptr expr, node_ptr context) {
 }
 
 // A connective without short cuts (AND, OR and lists go through eval_chain).
-AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context, AddArrayBinaryOp op) {
+AddArray_ptr binary_add_op(BddEnc_ptr self, node_ptr expr, node_ptr context,
+                           AddArrayBinaryOp op) {
     DDMgr_ptr dd = self->dd;
     BddEncArrayHeld left(dd, bdd_enc_eval(self, car(expr), context));
     BddEncArrayHeld right(dd, bdd_enc_eval(self, cdr(expr), context));

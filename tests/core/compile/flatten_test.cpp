@@ -1,10 +1,10 @@
 // The flattener: qualified names, parameters, DEFINEs in both modes, array subscripts and values,
 // assignments, word constants and casts, with evaluation oracles for the unrolled forms.
 
+#include "tests/core/compile/flatten_env.h"
 #include "core/compile/flattening/FlattenerBase.h"
 #include "core/compile/flattening/flattening_pkg.h"
 #include "core/compile/symb_table/NFunction.h"
-#include "tests/core/compile/flatten_env.h"
 
 #include <climits>
 #include <cstdint>
