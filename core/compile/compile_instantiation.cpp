@@ -33,6 +33,21 @@
 
 namespace {
 
+// The values of a range type and the elements of an array type are each listed and encoded one
+// by one: more than this many are refused before anything is made of them.
+constexpr long long max_listed_values = 65536;
+
+// The elements of an array type, nested arrays counted in full; 0 for any other type.
+long long array_elements(SymbType_ptr type) {
+    if (!SymbType_is_array(type)) {
+        return 0;
+    }
+    const long long count =
+        (long long)SymbType_get_array_upper_bound(type) - SymbType_get_array_lower_bound(type) + 1;
+    const long long inner = array_elements(SymbType_get_array_subtype(type));
+    return inner == 0 ? count : count * inner;
+}
+
 // The services one instantiation reaches.
 struct Services {
     explicit Services(BrannocEnv_ptr e)
@@ -1037,6 +1052,11 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         if (l > u) {
             ErrorMgr_error_empty_range(s.errors, name, l, u);
         }
+        if ((long long)u - l + 1 > max_listed_values) {
+            s.at_line(type_expr);
+            ErrorMgr_rpterr(s.errors, "range %d..%d has more than %lld values, too many to encode",
+                            l, u, max_listed_values);
+        }
         node_ptr values = CompileFlatten_expand_range(env, l, u);
         for (node_ptr v = values; v != nullptr; v = cdr(v)) {
             if (SymbLayer_can_declare_constant(layer, car(v)) &&
@@ -1091,6 +1111,15 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         node_ptr element_name = s.find(ARRAY, name, s.find(NUMBER, NODE_FROM_INT(values[0])));
         SymbType_ptr element = Compile_InstantiateType(symb_table, layer, element_name,
                                                        cdr(type_expr), context, false);
+        const long long count = (long long)values[1] - values[0] + 1;
+        const long long inner = array_elements(element);
+        if (count > max_listed_values || (inner > 0 && count * inner > max_listed_values)) {
+            SymbType_destroy(element);
+            s.at_line(bounds);
+            ErrorMgr_rpterr(s.errors,
+                            "array %d..%d has more than %lld elements, too many to encode",
+                            values[0], values[1], max_listed_values);
+        }
         return SymbType_create_array(element, values[0], values[1]);
     }
     case NFUNCTION_TYPE: {

@@ -132,6 +132,27 @@ TEST_F(BrannocHostile, ReplicatorsOverHugeRangesAreRefused) {
     });
 }
 
+// A range or an array is listed value by value: one too long to encode is refused at its line
+// before any of it is made.
+TEST_F(BrannocHostile, RangesTooLongToListAreRefused) {
+    check({
+        {"largest", hostile_model("VAR z : 0..2147483647;\nINVARSPEC x\n"),
+         "line 4: range 0..2147483647 has more than 65536 values, too many to encode"},
+        {"million", hostile_model("VAR z : 0..1000000;\nINVARSPEC x\n"),
+         "line 4: range 0..1000000 has more than 65536 values, too many to encode"},
+        {"every integer", hostile_model("VAR z : -2147483647 - 1..2147483647;\nINVARSPEC x\n"),
+         "line 4: range -2147483648..2147483647 has more than 65536 values"},
+        {"array", hostile_model("VAR a : array 0..2000000000 of boolean;\nINVARSPEC x\n"),
+         "line 4: array 0..2000000000 has more than 65536 elements, too many to encode"},
+        {"nested arrays",
+         hostile_model("VAR a : array 0..300 of array 0..300 of boolean;\nINVARSPEC x\n"),
+         "line 4: array 0..300 has more than 65536 elements, too many to encode"},
+        {"array of ranges", hostile_model("VAR a : array 0..1 of 0..70000;\nINVARSPEC x\n"),
+         "line 4: range 0..70000 has more than 65536 values, too many to encode"},
+        {"sixteen bits", hostile_model("VAR z : 0..65535;\nINVARSPEC x | !x\n"), ""},
+    });
+}
+
 // The fuzz input whose replicator once took seconds: 4442 instances, merged under one "always",
 // checked true (x toggles, so it holds again at every step).
 TEST_F(BrannocHostile, ReplicatorOverThousandsOfValuesIsChecked) {
