@@ -3,13 +3,11 @@
 // diagrams cannot compare exactly, and a word constant outside its width, is an error naming its
 // line, never a verdict.
 
+#include "tests/brannoc/random_models.h"
 #include "tests/brannoc/smv_reports.h"
-#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,29 +29,16 @@ struct ConstantCase {
     const char* error;
 };
 
-class BrannocConstants : public ::testing::Test {
+class BrannocConstants : public brannoc_models::ProgramTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/brannoc_constants_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // Each case under the diagrams and under -bmc, which claims only what it refutes or proves.
     void check(const std::vector<ConstantCase>& cases) {
         for (const ConstantCase& c : cases) {
             for (bool bmc : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (bmc ? " -bmc" : ""));
-                const std::string path = dir_ + "/model.smv";
-                std::ofstream(path) << c.model;
-                std::vector<std::string> words = {"-quiet", "-bdd_soh", "none"};
-                if (bmc) {
-                    words.push_back("-bmc");
-                }
-                words.push_back(path);
+                const std::string path = write("model.smv", c.model);
                 const ProgramOutcome run =
-                    test_support::run_program(BRANNOC_PATH, "brannoc", words);
+                    bmc ? this->run({"-bmc", path}) : this->run({path});
                 if (*c.verdict == '\0') {
                     EXPECT_EQ(1, run.status) << run.err;
                     EXPECT_NE(std::string::npos,
@@ -78,9 +63,6 @@ protected:
             }
         }
     }
-
-private:
-    std::string dir_;
 };
 
 TEST_F(BrannocConstants, RealConstantsCompareByValue) {
