@@ -86,6 +86,14 @@ TEST_F(BrannocConstants, RealConstantsCompareByValue) {
          counter("INVARSPEC x != 2\nLTLSPEC G x != 2\nSPEC AG x != 2",
                  "next(x) := case x = 1.0 : 3; TRUE : (x + 1) mod 4; esac;"),
          "true", ""},
+        {"constraints",
+         "MODULE main\nVAR x : 0..3;\nINIT x = 0.0\nTRANS next(x) = case x = 1.0 : 3.0; TRUE : (x + "
+         "1) mod 4; esac\nINVARSPEC x != 2\nSPEC AG x != 2\nLTLSPEC G x != 2\n",
+         "true", ""},
+        {"constraints reaching a state",
+         "MODULE main\nVAR x : 0..3;\nINIT x = 0.0\nTRANS next(x) = case x = 1.0 : 3.0; TRUE : (x + "
+         "1) mod 4; esac\nLTLSPEC G x != 3\nSPEC AG x != 3\n",
+         "false", ""},
         {"guard of a reached state",
          counter("INVARSPEC x != 3\nLTLSPEC G x != 3\nSPEC AG x != 3",
                  "next(x) := case x = 1.0 : 3; TRUE : (x + 1) mod 4; esac;"),
