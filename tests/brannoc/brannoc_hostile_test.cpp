@@ -204,8 +204,14 @@ TEST_F(BrannocHostile, RangesTooLongToListAreRefused) {
          "line 4: array 0..300 has more than 65536 elements, too many to encode"},
         {"array of ranges", hostile_model("VAR a : array 0..1 of 0..70000;\nINVARSPEC x\n"),
          "line 4: range 0..70000 has more than 65536 values, too many to encode"},
-        {"sixteen bits", hostile_model("VAR z : 0..65535;\nINVARSPEC x | !x\n"), ""},
     });
+    // The largest range that is listed: its model reads (-lp lists its property unchecked).
+    const std::string path = dir() + "/sixteen_bits.smv";
+    std::ofstream(path) << hostile_model("VAR z : 0..65535;\nINVARSPEC x | !x\n");
+    const ProgramOutcome listed = test_support::run_program(
+        BRANNOC_PATH, "brannoc", {"-quiet", "-bdd_soh", "none", "-lp", path});
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_NE(std::string::npos, listed.out.find("(x | !x)")) << listed.out;
 }
 
 // The fuzz input whose replicator once took seconds: 4442 instances, merged under one "always",
