@@ -33,19 +33,35 @@
 
 namespace {
 
-// The values of a range type and the elements of an array type are each listed and encoded one
-// by one: more than this many are refused before anything is made of them.
+// The values of a range type, and the elements of an array type with the values of each, are
+// listed and encoded one by one: more than this many are refused before anything is made of them.
 constexpr long long max_listed_values = 65536;
 
-// The elements of an array type, nested arrays counted in full; 0 for any other type.
-long long array_elements(SymbType_ptr type) {
+// The elements of a type, nested arrays counted in full: 1 for a type that is no array.
+long long type_elements(SymbType_ptr type) {
     if (!SymbType_is_array(type)) {
-        return 0;
+        return 1;
     }
     const long long count =
         (long long)SymbType_get_array_upper_bound(type) - SymbType_get_array_lower_bound(type) + 1;
-    const long long inner = array_elements(SymbType_get_array_subtype(type));
-    return inner == 0 ? count : count * inner;
+    return count * type_elements(SymbType_get_array_subtype(type));
+}
+
+// The values a variable of the type lists: those of each element, for every element.
+long long listed_values(SymbType_ptr type) {
+    if (SymbType_is_array(type)) {
+        const long long count = (long long)SymbType_get_array_upper_bound(type) -
+                                SymbType_get_array_lower_bound(type) + 1;
+        return count * listed_values(SymbType_get_array_subtype(type));
+    }
+    if (SymbType_is_enum(type)) {
+        long long values = 0;
+        for (node_ptr v = SymbType_get_enum_type_values(type); v != nullptr; v = cdr(v)) {
+            ++values;
+        }
+        return values;
+    }
+    return 1;
 }
 
 // The services one instantiation reaches.
@@ -1111,13 +1127,21 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         node_ptr element_name = s.find(ARRAY, name, s.find(NUMBER, NODE_FROM_INT(values[0])));
         SymbType_ptr element = Compile_InstantiateType(symb_table, layer, element_name,
                                                        cdr(type_expr), context, false);
+        // The element's own counts are within the limit, so the products below stay in range.
         const long long count = (long long)values[1] - values[0] + 1;
-        const long long inner = array_elements(element);
-        if (count > max_listed_values || (inner > 0 && count * inner > max_listed_values)) {
+        if (count > max_listed_values || count * type_elements(element) > max_listed_values) {
             SymbType_destroy(element);
             s.at_line(bounds);
             ErrorMgr_rpterr(s.errors,
                             "array %d..%d has more than %lld elements, too many to encode",
+                            values[0], values[1], max_listed_values);
+        }
+        if (count * listed_values(element) > max_listed_values) {
+            SymbType_destroy(element);
+            s.at_line(bounds);
+            ErrorMgr_rpterr(s.errors,
+                            "array %d..%d lists more than %lld values of its elements, too many "
+                            "to encode",
                             values[0], values[1], max_listed_values);
         }
         return SymbType_create_array(element, values[0], values[1]);

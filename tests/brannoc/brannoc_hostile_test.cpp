@@ -204,6 +204,9 @@ TEST_F(BrannocHostile, RangesTooLongToListAreRefused) {
          "line 4: array 0..300 has more than 65536 elements, too many to encode"},
         {"array of ranges", hostile_model("VAR a : array 0..1 of 0..70000;\nINVARSPEC x\n"),
          "line 4: range 0..70000 has more than 65536 values, too many to encode"},
+        {"array of listed ranges",
+         hostile_model("VAR a : array 0..65535 of 0..65535;\nINVARSPEC x\n"),
+         "line 4: array 0..65535 lists more than 65536 values of its elements, too many to encode"},
     });
     // The largest range that is listed: its model reads (-lp lists its property unchecked).
     const std::string path = dir() + "/sixteen_bits.smv";
