@@ -94,6 +94,12 @@ typedef struct ParserLines_TAG {
 } ParserLines;
 // Counts the line ends in the bytes read next.
 void Parser_count_lines(ParserLines* lines, const char* text, size_t length);
+// The same for one byte, cheap for the bytes that change nothing.
+inline void Parser_count_line_byte(ParserLines* lines, char c) {
+    if (c == '\n' || c == '\r' || lines->after_cr) {
+        Parser_count_lines(lines, &c, 1);
+    }
+}
 // A line's text with its line end (CR, LF or CRLF) written as one LF, as error messages show it.
 std::string Parser_line_with_newline(const char* line);
 
