@@ -234,8 +234,9 @@ def compare_row(row, builds, args):
         for name, options in PEERS[row.peers]:
             path = find_peer(name)
             if path:
+                cap = args.peer_cap if args.peer_cap > 0 else args.cap
                 result.peers.append(
-                    (name, run([path] + options + [row.peer_file], args.cap, 0, row.mode))
+                    (name, run([path] + options + [row.peer_file], cap, 0, row.mode))
                 )
     judge(result)
     return result
@@ -358,6 +359,9 @@ def main():
         "--benches", default=",".join(BENCHES), help="of " + ",".join(BENCHES) + " (all)"
     )
     parser.add_argument("--no-peers", action="store_true", help="run no peer")
+    parser.add_argument(
+        "--peer-cap", type=float, default=0, help="CPU seconds per peer run (the --cap)"
+    )
     parser.add_argument("--list", action="store_true", help="print the rows, run nothing")
     args = parser.parse_args()
     builds = [build_dir(args.before), build_dir(args.after)]
