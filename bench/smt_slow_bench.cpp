@@ -402,6 +402,12 @@ std::string settings_text(const Row& row) {
     return settings;
 }
 
+// Whether the row is run: its file and settings hold `only`, or `only` is empty.
+bool selected(const Row& row, const std::string& only) {
+    return only.empty() ||
+           (std::string(row.file) + " " + settings_text(row)).find(only) != std::string::npos;
+}
+
 // Writes, for every row whose label holds `only`, the file our side runs and the file the peers
 // read into DIR, and their list rows.tsv.
 int write_rows(const std::string& data, const std::string& only, const std::string& dir) {
@@ -411,11 +417,10 @@ int write_rows(const std::string& data, const std::string& only, const std::stri
     }
     int index = 0;
     for (const Row& row : rows()) {
-        const std::string settings = settings_text(row);
-        const std::string label = std::string(row.file) + " " + settings;
-        if (!only.empty() && label.find(only) == std::string::npos) {
+        if (!selected(row, only)) {
             continue;
         }
+        const std::string settings = settings_text(row);
         const std::string given = read_file(data + "/" + row.file);
         const std::string text = row.width > 0 ? widened(given, row.width) : given;
         char stem[32];
@@ -492,11 +497,10 @@ int main(int argc, char** argv) {
                 "ratio");
     int differ = 0;
     for (const Row& row : rows()) {
-        const std::string settings = settings_text(row);
-        const std::string label = std::string(row.file) + " " + settings;
-        if (!only.empty() && label.find(only) == std::string::npos) {
+        if (!selected(row, only)) {
             continue;
         }
+        const std::string settings = settings_text(row);
         std::string file = data + "/" + row.file;
         const std::string text =
             row.width > 0 ? widened(read_file(file), row.width) : read_file(file);
