@@ -15,8 +15,8 @@ bv/bv-mul-commuted/mulcomm12); a row is run when any filter matches, or always w
 
 Prints a table with the answers, the median CPU seconds before and after, their ratio, the
 peak memory of both and the peers' seconds, and marks a row more than 1.5 times slower
-(SLOWER), an answer that changed (CHANGED) and an answer that contradicts another build or a
-peer (WRONG). A row found slower is run again before it is marked. Exits with 1 when a row is
+(SLOWER), an answer that changed (CHANGED; a run stopped at the cap changes nothing after it) and
+an answer that contradicts another build or a peer (WRONG). A row found slower is run again before it is marked. Exits with 1 when a row is
 marked.
 """
 
@@ -212,6 +212,16 @@ def contradicts(a, b):
     return any(x in ("sat", "unsat") and y in ("sat", "unsat") and x != y for x, y in zip(a, b))
 
 
+def agree(a, b):
+    """Two answer lists that say the same up to where one run was stopped at the cap."""
+    for x, y in zip(a, b):
+        if "cap" in (x, y):
+            return True
+        if x != y:
+            return False
+    return len(a) == len(b) or (a + b)[min(len(a), len(b))] == "cap"
+
+
 def ratio(before, after):
     return max(after, FLOOR) / max(before, FLOOR)
 
@@ -252,7 +262,7 @@ def judge(result):
     wrong = wrong or any(contradicts(x.answers, p.answers) for x in ours for _, p in result.peers)
     if wrong:
         result.flags.append("WRONG")
-    elif any(r.answers != result.before[0].answers for r in ours):
+    elif any(not agree(r.answers, result.before[0].answers) for r in ours):
         result.flags.append("CHANGED")
 
 
