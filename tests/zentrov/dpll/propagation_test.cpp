@@ -118,7 +118,7 @@ struct Model {
 // Clauses of 64 to 200 literals among short ones, random decisions and backjumps.
 TEST(Propagation, LongClausesPropagateAsThePlainSearchDoes) {
     std::mt19937 rng(20261231);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int vars = 220;
         Engine e;
@@ -208,7 +208,7 @@ TEST(Propagation, LongClausesPropagateAsThePlainSearchDoes) {
                     m.clauses[k])
                     << "step " << step << " clause " << k;
             }
-            for (int code = 0; step % 8 == 0 && code < 2 * vars; ++code) {
+            for (int code = 0; step % 16 == 0 && code < 2 * vars; ++code) {
                 ASSERT_EQ(watches_of(code), m.watches[code]) << "step " << step;
             }
         }

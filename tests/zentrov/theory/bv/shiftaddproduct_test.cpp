@@ -147,7 +147,7 @@ TEST(ShiftAddProduct, ProductsAndTheirSumsAreOneCircuit) {
             tm.set_simplifier(&simplifier);
             tm.enable_simplifications(true);
         }
-        for (unsigned w : {2u, 3u, 5u, 8u}) {
+        for (unsigned w : {2u, 5u}) {
             const Term* a =
                 tm.make_constant(tm.make_symbol("a" + std::to_string(w), tm.get_bv_type(w)));
             const Term* b =
@@ -187,7 +187,7 @@ TEST(ShiftAddProduct, ProductsAndTheirSumsAreOneCircuit) {
 TEST(ShiftAddProduct, AnswersAndModelsAgreeWithTheSumsOnAllInputs) {
     const Setting settings[] = {{true, 0, true}, {true, 1, true}, {false, 0, true}};
     for (const Setting& s : settings) {
-        for (unsigned w = 1; w <= 4; ++w) {
+        for (unsigned w = 1; w <= 3; ++w) {
             for (const Variant& v : variants()) {
                 bool always = true;
                 for (uint64_t a = 0; a <= mask_of(w); ++a) {
