@@ -288,7 +288,13 @@ int main(int argc, char** argv) {
                 for (std::size_t k = 0; k < programs.size(); ++k) {
                     bench::ProgramRun r{"", 0, false};
                     if (!programs[k].path.empty()) {
-                        r = bench::run_program({programs[k].path, file}, cap);
+                        // cvc5 takes push and pop only when told the script is incremental.
+                        std::vector<std::string> command = {programs[k].path, file};
+                        if (std::string(programs[k].name) == "cvc5" &&
+                            in.text.find("(push") != std::string::npos) {
+                            command.insert(command.begin() + 1, "--incremental");
+                        }
+                        r = bench::run_program(command, cap);
                     }
                     sum[k] += r.seconds;
                     runs.push_back(r);
