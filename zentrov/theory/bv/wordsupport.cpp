@@ -84,7 +84,7 @@ bool shift_add_product(const TermManager& tm, const Term* t, const Term*& x, con
     }
     x = nullptr;
     y = nullptr;
-    std::vector<bool> seen(w, false);
+    std::vector<bool> seen; // made at the first row: most sums have none
     unsigned long rows = 0;
     // A summand that is no zero and no row of the one product.
     auto stray = [&](const Term* u) {
@@ -94,8 +94,14 @@ bool shift_add_product(const TermManager& tm, const Term* t, const Term*& x, con
         const Term* ux = nullptr;
         const Term* uy = nullptr;
         unsigned long i = 0;
-        if (!product_row(tm, u, ux, uy, i) || i >= w || seen[i] || width_of(tm, uy) != w ||
+        if (!product_row(tm, u, ux, uy, i) || i >= w || width_of(tm, uy) != w ||
             (x && (ux != x || uy != y))) {
+            return true;
+        }
+        if (seen.empty()) {
+            seen.assign(w, false);
+        }
+        if (seen[i]) {
             return true;
         }
         x = ux;
@@ -107,20 +113,26 @@ bool shift_add_product(const TermManager& tm, const Term* t, const Term*& x, con
     // The summands of each sum are read before the sums below it, so that a stray one ends the
     // walk early; a product has w rows and a few zeros, so a walk over many more sums ends too.
     unsigned long budget = 2 * w + 4;
-    std::vector<const Term*> open = {t};
-    while (!open.empty()) {
-        const Term* u = open.back();
-        open.pop_back();
+    std::vector<const Term*> open;
+    for (const Term* u = t; u;) {
         if (budget-- == 0) {
             return false;
         }
         for (std::uint64_t k = 0; k < u->get_arity(); ++k) {
             const Term* c = u->get_child(k);
-            if (tm.get_tag(c->get_symbol()) == SymbolTag::BV_ADD) {
-                open.push_back(c);
-            } else if (stray(c)) {
+            if (tm.get_tag(c->get_symbol()) != SymbolTag::BV_ADD && stray(c)) {
                 return false;
             }
+        }
+        for (std::uint64_t k = 0; k < u->get_arity(); ++k) {
+            if (tm.get_tag(u->get_child(k)->get_symbol()) == SymbolTag::BV_ADD) {
+                open.push_back(u->get_child(k));
+            }
+        }
+        u = nullptr;
+        if (!open.empty()) {
+            u = open.back();
+            open.pop_back();
         }
     }
     return rows == w;
