@@ -176,30 +176,6 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
     return p;
 }
 
-// The random options with each forced one set to its value: a forced
-// option replaces the random value or joins the setting.
-Options forced_over(Options options, const std::string& forced) {
-    std::istringstream list(forced);
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        const std::size_t eq = item.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const std::string name = item.substr(0, eq);
-        const std::string value = item.substr(eq + 1);
-        auto same = std::find_if(
-            options.begin(), options.end(),
-            [&](const std::pair<std::string, std::string>& o) { return o.first == name; });
-        if (same != options.end()) {
-            same->second = value;
-        } else {
-            options.emplace_back(name, value);
-        }
-    }
-    return options;
-}
-
 // Deep scripts, 10 to 40 assertions with lets and shared subterms, each
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
@@ -211,7 +187,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
     const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
     const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
-    const std::string forced = setting("ZENTROV_DIFFERENTIAL_FORCE", "");
+    const std::string forced = forced_options();
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
