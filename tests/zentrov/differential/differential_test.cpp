@@ -415,6 +415,14 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // makes a named assertion false.
         {"equality_decided_after_a_push_keeps_the_bits_of_atoms_told_after_it.smt2",
          {{"theory.interface_eq_policy", "1"}, {"theory.bv.eager", "false"}}},
+        // The interface equalities' words brought back variables that the
+        // preprocessor had eliminated; their re-elimination at the next
+        // complete check cut the trail back to the labels, and the check
+        // took the empty assignment for a model (the assumption false).
+        {"assumption_kept_when_interface_equalities_bring_back_eliminated_variables.smt2",
+         {{"dpll.preprocessor.mode", "1"}, {"theory.interface_eq_policy", "1"}}},
+        {"assumption_kept_when_interface_equalities_bring_back_eliminated_variables.smt2",
+         {{"dpll.preprocessor.mode", "2"}, {"theory.interface_eq_policy", "1"}}},
         // The split lemma of x1 = |3| came inside the pushed scope and
         // outlived the pop; its literal !(x1 <= |3|) was thought pure again
         // and kept from the arithmetic, which then set x1 = |3| ("Invalid
