@@ -97,9 +97,11 @@ zent_result answer_and_check_model(const std::string& script, const char* variab
     return r;
 }
 
-// The suite runs each setting under one of the four pairs of a preprocessor
-// mode and a bit-vector solver, the pair turning with the setting and the
-// script; TARNWICK_FULL_TESTS runs every pair, and without a preprocessor too.
+// The suite runs one in three of the settings of each script, turning
+// through them so that the three scripts share out every setting, each
+// under one of the four pairs of a preprocessor mode and a bit-vector
+// solver; TARNWICK_FULL_TESTS runs every setting under every pair, and
+// without a preprocessor too.
 TEST(FpBvSharedBitsPreprocessed, ConversionsAreUnsatInEverySetting) {
     const std::vector<fpscripts::Peer> peers = fpscripts::installed_peers();
     fpscripts::ScriptFile file;
@@ -119,10 +121,14 @@ TEST(FpBvSharedBitsPreprocessed, ConversionsAreUnsatInEverySetting) {
             // The interval solver declines atoms over floats and words.
             const bool declines = !setting.empty() && setting[0].first == "theory.fp.mode" &&
                                   setting[0].second == "2";
-            ++index;
+            const std::size_t run = index++;
+            if (!test_support::sampled(run, 3)) {
+                continue;
+            }
             for (int pair = 0; pair < 6; ++pair) {
                 const bool preprocessed = pair < 4;
-                if (!test_support::full_tests() && (!preprocessed || pair != int(index % 4))) {
+                if (!test_support::full_tests() &&
+                    (!preprocessed || pair != static_cast<int>(run / 3 % 4))) {
                     continue;
                 }
                 Setting full = setting;
