@@ -430,6 +430,28 @@ bool changes_target(const CFAEdge& edge) {
     return edge.from().cfa().has_target() && on_target(edge.from()) != on_target(edge.to());
 }
 
+bool off_target(const CFANode& node) {
+    return node.cfa().has_target() && !on_target(node);
+}
+
+// Whether the edges, taken together at the location, bring every component off its target
+// locations onto one and take none off.
+bool completes(const std::vector<const CFAEdge*>& edges, const ConcLoc& location) {
+    std::size_t reached = 0;
+    for (const CFAEdge* edge : edges) {
+        if (!edge->from().cfa().has_target()) {
+            continue;
+        }
+        const bool before = on_target(edge->from());
+        const bool after = on_target(edge->to());
+        if (before && !after) {
+            return false;
+        }
+        reached += !before && after ? 1 : 0;
+    }
+    return reached > 0 && reached == location.count_nodes(&off_target);
+}
+
 } // namespace
 
 bool ReducedSets::visible(const ReductionStep& step, const ConcLoc& location) {
@@ -447,6 +469,22 @@ bool ReducedSets::visible(const ReductionStep& step, const ConcLoc& location) {
         }
     }
     return false;
+}
+
+bool ReducedSets::completes_target(const BIPInteraction& interaction, const ConcLoc& location) {
+    if (interaction.target_port_count() == 0) {
+        return false;
+    }
+    for (const auto& choice : interaction_edge_choices(interaction, location)) {
+        if (completes(choice, location)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReducedSets::completes_target(const CFAEdge& internal_step, const ConcLoc& location) {
+    return completes({&internal_step}, location);
 }
 
 void ReducedSets::compute_relevance(const ConcLoc& location) {

@@ -192,6 +192,10 @@ public:
     // Whether the step, taken at the location, moves a component onto or off one of its target
     // locations: only such a step changes whether the target holds.
     static bool visible(const ReductionStep& step, const ConcLoc& location);
+    // Whether the step, taken at the location, leaves no component with target locations off
+    // one (some component being off one before): the step completes the target.
+    static bool completes_target(const BIPInteraction& interaction, const ConcLoc& location);
+    static bool completes_target(const CFAEdge& internal_step, const ConcLoc& location);
     // Whether the step moves a component linked to a component with target locations through
     // interactions, directly or over other components. A step that is not cannot change what
     // any step that is does, nor the target: a search may leave it out for good.

@@ -150,6 +150,10 @@ private:
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
     bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
+    // Moves the interactions that complete the target at the location to the front, order kept
+    // otherwise: the search takes them first, as the interaction engine takes an error child
+    // first (the kernel's child is an error only once the interaction's threads have moved).
+    void put_target_completions_first(const ConcLoc& location, interactions_t& list) const;
     // The members of `sleeping` that do not interfere with `started`: the sleep set a successor
     // under `started` inherits. It shares the members of `sleeping`; the interactions that
     // interfere are looked up through the model index, so the cost follows what `started`
