@@ -187,6 +187,9 @@ public:
     // The positions J, ascending, with the relation holding for (I, J), I at `position`: found
     // through the components I shares, so it costs what they are in.
     void interfering_positions(std::size_t position, std::vector<std::size_t>& out) const;
+    // The steps that bring the pair's component into a location of its automaton offering the
+    // pair's port (through wait steps, to the steps before them), found once per pair.
+    const steps_t& port_enablers(const BIPPort& pair, const CFA& cfa) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
     // Whether the step, taken at the location, moves a component onto or off one of its target
@@ -255,10 +258,16 @@ private:
 
     // The components of the location linked to a component with target locations.
     void compute_relevance(const ConcLoc& location);
+    // `interfering_positions` computed afresh.
+    void find_interfering_positions(std::size_t position, positions_t& out) const;
 
     const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
     mutable std::unique_ptr<ModelIndex> index_;
+    // `interfering_positions` of each interaction of the index, once known.
+    mutable std::vector<positions_t> interfering_;
+    mutable std::vector<bool> interfering_known_;
+    mutable std::unordered_map<const BIPPort*, steps_t> port_enablers_;
     cache_t cache_;
     bool relevance_known_ = false;
     std::set<const Symbol*> relevant_components_;
