@@ -66,6 +66,7 @@
 
 #include "bench/bench_process.h"
 #include "bench/bench_timing.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 
 namespace {
 
@@ -322,24 +323,6 @@ std::string many_shape(int n) {
         m << "    connector One_t k" << i << "(c.p)\n";
     }
     m << "  end\nend\nBIPTARGET (c.goal)\n";
-    return m.str();
-}
-
-// n independent components, each reaching its goal alone through a one-port connector of its
-// own; the target is the last one's goal (reachable).
-std::string independent_components(int n) {
-    std::ostringstream m;
-    m << "package P\n  port type Port()\n  atom type A()\n    data int x\n"
-      << "    export port Port p()\n    place s0, goal\n    initial to s0 do { x = 0; }\n"
-      << "    on p from s0 to goal provided (x == 0)\n  end\n"
-      << "  connector type C(Port q) define q end\n  compound type Top()\n";
-    for (int i = 0; i < n; ++i) {
-        m << "    component A a" << i << "()\n";
-    }
-    for (int i = 0; i < n; ++i) {
-        m << "    connector C c" << i << "(a" << i << ".p)\n";
-    }
-    m << "  end\nend\nBIPTARGET (a" << n - 1 << ".goal)\n";
     return m.str();
 }
 
@@ -771,8 +754,9 @@ int growth_summary(const std::string& families, double time_limit, const std::st
         // hundreds of components.
         long state_limit;
     };
-    const Series series[] = {{"independent", independent_components, {100, 200, 400}, 1, 100000},
-                             {"data", data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
+    const Series series[] = {
+        {"independent", tarnwick::testing::independent_components, {100, 200, 400}, 1, 100000},
+        {"data", data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
     for (const Series& shape : series) {
         if (families.find(shape.name) == std::string::npos) {
             continue;

@@ -244,6 +244,9 @@ Set_t Request::definition(node_ptr name, int filter, int time) const {
 Set_t Request::walk(node_ptr expr, node_ptr context, int filter, int time) const {
     StackGuard_check(env);
     int type = node_get_type(expr);
+    if (joins_operands(type)) {
+        return nest(expr, context, filter, time);
+    }
     switch (type) {
     case FAILURE:
     case TWODOTS:
@@ -276,47 +279,6 @@ Set_t Request::walk(node_ptr expr, node_ptr context, int filter, int time) const
         }
         return sub(car(expr), context, next_filter, -1);
     }
-
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case CONS:
-    case EQDEF:
-    case COLON:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case NFUNCTION:
-    case CAST_TO_UNSIGNED_WORD:
-        return nest(expr, context, filter, time);
 
     case EBU:
     case ABU:
