@@ -19,7 +19,6 @@
 #include "src/bip_conc_analysis/conc_pred_abs_state.h"
 #include "src/bip_conc_analysis/conc_shared_refiner.h"
 #include "src/cfa/interference.h"
-#include "src/cfa/syntax_items.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
 
@@ -183,8 +182,8 @@ private:
         return node;
     }
 
-    // The model's interactions (positions) with a pair of the component, or with its pair on
-    // the port; null when there are none.
+    // The model's interactions (positions) with a pair of the component; null when there are
+    // none.
     const ReducedSets::positions_t* of_component(const Symbol* component) const {
         const auto found = index_.by_component.find(component);
         return found != index_.by_component.end() ? &found->second : nullptr;

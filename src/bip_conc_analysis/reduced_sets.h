@@ -150,7 +150,9 @@ public:
     // components with target locations not at one, the smallest closure of the steps that take
     // the component onto a target location. Every path to the target holds one of those steps,
     // and its first step in the closure is enabled where the path starts: the closure needs
-    // neither the regions' rule nor invisibility. Null when there is none.
+    // neither the regions' rule nor invisibility. The first disabled seed may take the enablers
+    // of any of its missing ports: each is tried, the smallest closure is kept. Null when there
+    // is none.
     std::optional<members_t> progress_set(const Location& location) const;
 
     // The first candidate the rule keeps at the state (a ConcPredAbsState over the location), or

@@ -49,7 +49,7 @@ public:
 // target holds one of them, and its first step in the closure is enabled, so the closure needs
 // neither the regions' rule nor invisibility, and a node expanded with it makes progress on every
 // such path: it counts as fully expanded for the cycle proviso. Where it is no larger than the
-// smallest candidate it is preferred.
+// smallest candidate it is preferred. The interactions that complete the target start first.
 class BIPKernelNew {
 public:
     using interactions_t = std::list<const BIPInteraction*>;
