@@ -185,7 +185,7 @@ TEST_F(DependencyTest, ResultsComeFromTheMemoUntilASymbolGoes) {
 
 // The members in the order the recursion over each connective gives them (left operand first,
 // each where it is first met), on random nests of connectives sharing their operands; only the
-// root of a nest is memoised, so that a conjunction of n terms adds n + 1 memo entries, not 2n,
+// root of a nest is memoised, so that a conjunction of n terms keeps n + 1 memo entries, not 2n,
 // each inner one a copy of what lies below it.
 TEST_F(DependencyTest, NestsOfConnectivesGiveTermOrderAndMemoiseOnlyTheirRoot) {
     const int n = 200;
@@ -202,6 +202,8 @@ TEST_F(DependencyTest, NestsOfConnectivesGiveTermOrderAndMemoiseOnlyTheirRoot) {
         Set_ReleaseSet(set);
         return members;
     };
+    // The memo exists once a first query made it (with its own functions to free entries).
+    Set_ReleaseSet(Formula_GetDependencies(st, x(0), nullptr));
     hash_ptr memo = SymbTable_get_handled_hash_ptr(st, "fdh", nullptr, nullptr, nullptr, nullptr,
                                                    nullptr, nullptr);
     node_ptr chain = x(n - 1);
@@ -214,7 +216,7 @@ TEST_F(DependencyTest, NestsOfConnectivesGiveTermOrderAndMemoiseOnlyTheirRoot) {
         expected.push_back("x" + std::to_string(k));
     }
     EXPECT_EQ(expected, in_order(Formula_GetDependencies(st, chain, nullptr)));
-    EXPECT_EQ(before + n + 1, memo->entry_count);
+    EXPECT_EQ(before + n, memo->entry_count);
 
     // Each node joins two earlier ones (numbers and variables first): subterms are shared.
     const int types[] = {AND, OR, PLUS, EQUAL, LT, IFF, NOTEQUAL};
