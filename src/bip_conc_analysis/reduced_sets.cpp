@@ -144,6 +144,13 @@ public:
             work_.push_back(ReductionStep{nullptr, edge});
         }
     }
+    void add(const ReductionStep& step) {
+        if (step.interaction != nullptr) {
+            add(step.interaction);
+        } else {
+            add(step.internal_edge);
+        }
+    }
 
     void run() {
         while (!work_.empty()) {
@@ -299,14 +306,6 @@ private:
             }
         }
         return !shared;
-    }
-
-    void add(const ReductionStep& step) {
-        if (step.interaction != nullptr) {
-            add(step.interaction);
-        } else {
-            add(step.internal_edge);
-        }
     }
 
     void add_internal_steps(const CFANode& node) {
@@ -857,11 +856,7 @@ void ReducedSets::compute_candidates(const Location& location) const {
             continue;
         }
         Closure closure(*this, location);
-        if (seed.interaction != nullptr) {
-            closure.add(seed.interaction);
-        } else {
-            closure.add(seed.internal_edge);
-        }
+        closure.add(seed);
         closure.run();
         members_t members = closure.members();
         bool is_visible = false;
@@ -938,19 +933,11 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
             if (disabled < seeds.size()) {
                 closure.mark(seeds[disabled].interaction);
                 for (const ReductionStep& step : enablers) {
-                    if (step.interaction != nullptr) {
-                        closure.add(step.interaction);
-                    } else {
-                        closure.add(step.internal_edge);
-                    }
+                    closure.add(step);
                 }
             }
             for (const ReductionStep& seed : seeds) {
-                if (seed.interaction != nullptr) {
-                    closure.add(seed.interaction);
-                } else {
-                    closure.add(seed.internal_edge);
-                }
+                closure.add(seed);
             }
             closure.run();
             members_t members = closure.members();
@@ -984,11 +971,7 @@ const ReducedSets::steps_t& ReducedSets::port_enablers(const BIPPort& pair, cons
 ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {
     Closure closure(*this, location);
     for (const ReductionStep& seed : seeds) {
-        if (seed.interaction != nullptr) {
-            closure.add(seed.interaction);
-        } else {
-            closure.add(seed.internal_edge);
-        }
+        closure.add(seed);
     }
     closure.run();
     return closure.members();
