@@ -414,6 +414,34 @@ protected:
         return result->result_kind() == brannoc::SolverResult::SATISFIABLE;
     }
 
+    // From the state, every path of steps outside the set: none touches a member's component,
+    // and, when `target_too`, none reaches the target.
+    void check_paths_outside(const explorer::State& start, const KeptSteps& steps,
+                             const ConcreteStates& concrete, const std::string& where,
+                             bool target_too) const {
+        explorer::StateSet seen(concrete.semantics().width());
+        seen.insert(start);
+        std::vector<explorer::State> pending{start};
+        while (!pending.empty()) {
+            const explorer::State from = pending.back();
+            pending.pop_back();
+            ASSERT_FALSE(target_too && concrete.semantics().is_target(from))
+                << where << ": the target is reached outside the target closure";
+            bool touched = false;
+            concrete.semantics().successors(
+                from, [&](const explorer::StepChoice& choice, const explorer::State& next) {
+                    if (steps.is_member(choice)) {
+                        return;
+                    }
+                    touched = touched || steps.touches(choice);
+                    if (seen.insert(next).second) {
+                        pending.push_back(next);
+                    }
+                });
+            ASSERT_FALSE(touched) << where << ": a step outside the set touches its components";
+        }
+    }
+
     // In every concrete state of the node's regions that the explorer reaches, some member can
     // fire, and no path of steps outside the set touches a member's component.
     void check_kept_set(const ConcPredAbsState& state, const ReducedSets::Location& at,
@@ -426,12 +454,7 @@ protected:
         }
         ++counts.kept_sets;
         const KeptSteps steps{concrete.definition(), kept_members(at, members)};
-        const auto is_member = [&](const explorer::StepChoice& choice, const explorer::State&) {
-            return steps.is_member(choice);
-        };
-        const auto touches = [&](const explorer::StepChoice& choice) {
-            return steps.touches(choice);
-        };
+        const std::string where = text + "\nat " + at.location().to_string();
         for (const explorer::State& start : *candidates) {
             if (!in_regions(state, precision, concrete, start)) {
                 continue;
@@ -440,29 +463,10 @@ protected:
             bool member_fires = false;
             concrete.semantics().successors(
                 start, [&](const explorer::StepChoice& choice, const explorer::State&) {
-                    member_fires = member_fires || is_member(choice, start);
+                    member_fires = member_fires || steps.is_member(choice);
                 });
-            ASSERT_TRUE(member_fires) << text << "\nat " << at.location().to_string();
-            explorer::StateSet seen(concrete.semantics().width());
-            seen.insert(start);
-            std::vector<explorer::State> pending{start};
-            while (!pending.empty()) {
-                const explorer::State from = pending.back();
-                pending.pop_back();
-                bool touched = false;
-                concrete.semantics().successors(
-                    from, [&](const explorer::StepChoice& choice, const explorer::State& next) {
-                        if (is_member(choice, from)) {
-                            return;
-                        }
-                        touched = touched || touches(choice);
-                        if (seen.insert(next).second) {
-                            pending.push_back(next);
-                        }
-                    });
-                ASSERT_FALSE(touched) << text << "\nat " << at.location().to_string()
-                                      << ": a step outside the set touches its components";
-            }
+            ASSERT_TRUE(member_fires) << where;
+            check_paths_outside(start, steps, concrete, where, false);
         }
     }
 
@@ -478,31 +482,10 @@ protected:
         }
         ++counts.kept_sets;
         const KeptSteps steps{concrete.definition(), kept_members(at, members)};
+        const std::string where = text + "\nat " + at.location().to_string();
         for (const explorer::State& start : *starts) {
             ++counts.concrete_states;
-            explorer::StateSet seen(concrete.semantics().width());
-            seen.insert(start);
-            std::vector<explorer::State> pending{start};
-            while (!pending.empty()) {
-                const explorer::State from = pending.back();
-                pending.pop_back();
-                ASSERT_FALSE(concrete.semantics().is_target(from))
-                    << text << "\nat " << at.location().to_string()
-                    << ": the target is reached outside the target closure";
-                bool touched = false;
-                concrete.semantics().successors(
-                    from, [&](const explorer::StepChoice& choice, const explorer::State& next) {
-                        if (steps.is_member(choice)) {
-                            return;
-                        }
-                        touched = touched || steps.touches(choice);
-                        if (seen.insert(next).second) {
-                            pending.push_back(next);
-                        }
-                    });
-                ASSERT_FALSE(touched) << text << "\nat " << at.location().to_string()
-                                      << ": a step outside the target closure touches its members";
-            }
+            check_paths_outside(start, steps, concrete, where, true);
         }
     }
 
