@@ -16,6 +16,7 @@
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/bip_conc_analysis/sleep_deferral.h"
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -610,7 +611,7 @@ void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& ana
     } else {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << succ_cex_node->id() << "." << Logger::end;
-        delete succ_cex_node;
+        delete_subtree_in_time(succ_cex_node);
         if (!bt_point->fully_expanded()) {
             // As in the keep-subtree repair: the reduced expansion counted on this successor.
             reopen(*bt_point, work_list);
@@ -627,7 +628,7 @@ void ConcLazyAbs::reopen(ART::ARTNode& node, work_list_t& work_list) const {
     for (ART::ARTNode* child : children) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << child->id() << "." << Logger::end;
-        delete child;
+        delete_subtree_in_time(child);
     }
     node.unmark();
     node.sleep_set().clear();
@@ -647,7 +648,7 @@ void ConcLazyAbs::refine_restart_tree(ART& art, work_list_t& work_list) const {
     for (ART::ARTNode* child : children) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << child->id() << "." << Logger::end;
-        delete child;
+        delete_subtree_in_time(child);
     }
     root->unmark();
     work_list.push_back(root);

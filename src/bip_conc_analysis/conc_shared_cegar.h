@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/utils/logger.h"
 
 namespace tarnwick {
@@ -132,7 +133,7 @@ bool restate_subtree(Node& parent, Node* first, const Node* end, const Node*& un
     const auto remove = [](Node* node) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << node->id() << "." << Logger::end;
-        delete node;
+        delete_subtree_in_time(node);
     };
     uncover_from = &parent;
     std::deque<Node*> pending;

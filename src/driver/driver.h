@@ -100,4 +100,12 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
 // (vostrel::TimeLimitReached, or the library's interruption turned into it) passes on.
 bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work);
 
+// Keeps the object, unfreed, until the process ends. What a search built (its tree, its caches
+// by location) can take longer to free, at millions of nodes, than the run's time limit leaves;
+// the system takes it back at once. It stays reachable, which leak checkers accept.
+void keep_until_exit(const void* object);
+template <class T> void keep_until_exit(std::unique_ptr<T> object) {
+    keep_until_exit(static_cast<const void*>(object.release()));
+}
+
 #endif

@@ -100,7 +100,7 @@ void print_state(const tarnwick::ConcPredAbsStateWithKernel* state, std::ostream
 void quit_gracefully(MainComponents& components) {
     if (components.result != nullptr) {
         delete components.result->cex;
-        delete components.result->art;
+        keep_until_exit(components.result->art);
         components.result.reset();
     }
     components.cex_builder.reset();

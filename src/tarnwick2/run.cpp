@@ -75,7 +75,7 @@ void print_stat(std::ostream& out, const tarnwick::ConcCEGARResult* result,
 void quit_gracefully(MainComponents& components) {
     if (components.result != nullptr) {
         delete components.result->cex;
-        delete components.result->art;
+        keep_until_exit(components.result->art);
         components.result.reset();
     }
     components.cex_builder.reset();
