@@ -161,7 +161,8 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
     mode_ = algorithm;
     std::vector<proof::Proof*> stack{root};
     while (!stack.empty()) {
-        if (termination_test_ != nullptr && (++steps_ & 255) == 0) {
+        // At the first node, then every 256th.
+        if (termination_test_ != nullptr && (steps_++ & 255) == 0) {
             (*termination_test_)();
         }
         proof::Proof* p = stack.back();

@@ -592,6 +592,31 @@ TEST(InterpolationCalls, McMillanExampleGivesY) {
     EXPECT_TRUE(equivalent(f.env, back, zent_make_not(f.env, f.y)));
 }
 
+int stop_now(void*) {
+    return 1;
+}
+
+// The extraction polls the termination test: a stopped one gives no interpolant, and the same
+// query answers once the test lets it run.
+TEST(InterpolationCalls, TheTerminationTestStopsAnExtraction) {
+    ItpFixture f({{"interpolation", "true"}, {"dpll.interpolation_mode", "0"}});
+    const int a = zent_create_itp_group(f.env);
+    const int b = zent_create_itp_group(f.env);
+    zent_set_itp_group(f.env, a);
+    zent_assert_formula(f.env, zent_make_or(f.env, f.x, f.y));
+    zent_assert_formula(f.env, zent_make_not(f.env, f.x));
+    zent_set_itp_group(f.env, b);
+    zent_assert_formula(f.env, zent_make_not(f.env, f.y));
+    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
+    std::vector<int> groups{a};
+    ASSERT_EQ(zent_set_termination_test(f.env, stop_now, nullptr), 0);
+    EXPECT_TRUE(ZENT_ERROR_TERM(zent_get_interpolant(f.env, groups.data(), 1)));
+    ASSERT_EQ(zent_set_termination_test(f.env, nullptr, nullptr), 0);
+    zent_term itp = zent_get_interpolant(f.env, groups.data(), 1);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, itp, f.y));
+}
+
 TEST(InterpolationCalls, TriviallyFalseGroupNeedsNoProof) {
     ItpFixture f(on);
     const int g0 = zent_create_itp_group(f.env);
