@@ -2,12 +2,16 @@
 
 #include "src/utils/util.h"
 
+#include <chrono>
+
 namespace vostrel {
 
 namespace {
 
 double current_deadline = -1.0;
 unsigned polls = 0;
+// When poll_deadline last read the CPU time.
+std::chrono::steady_clock::time_point last_read;
 
 } // namespace
 
@@ -32,7 +36,14 @@ void check_deadline() {
 }
 
 void poll_deadline() {
-    if (current_deadline >= 0.0 && (++polls & 255) == 0) {
+    // A cheap clock, read every 8th call, decides when to read the CPU time: every millisecond
+    // at most, however long the steps between two polls take.
+    if (current_deadline < 0.0 || (++polls & 7) != 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_read >= std::chrono::milliseconds(1)) {
+        last_read = now;
         check_deadline();
     }
 }

@@ -21,7 +21,7 @@ double deadline();
 bool deadline_passed();
 // Throws TimeLimitReached once the deadline has passed.
 void check_deadline();
-// The same for loops whose steps are short: the clock is read every 256th call.
+// The same for loops whose steps may be short: the CPU time is read every millisecond at most.
 void poll_deadline();
 
 // Sets a deadline for the length of a scope and then restores the one before.
