@@ -198,6 +198,82 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
     }
 }
 
+// One component walking a chain of `length` places by internal transitions; the target place is
+// never entered. Every step of the search goes one place further: the tree is a path.
+std::string chain_model(int length) {
+    std::string places = "s0";
+    std::string steps;
+    for (int i = 1; i <= length; ++i) {
+        places += ", s" + std::to_string(i);
+        steps += "    internal from s" + std::to_string(i - 1) + " to s" + std::to_string(i) + "\n";
+    }
+    return "package Chain\n"
+           "  port type S()\n"
+           "  atom type A()\n"
+           "    export port S p()\n"
+           "    place " +
+           places +
+           ", goal\n"
+           "    initial to s0\n" +
+           steps +
+           "    on p from goal to goal\n"
+           "  end\n"
+           "  connector type Solo(S p)\n"
+           "    define p\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A a()\n"
+           "    connector Solo k(a.p)\n"
+           "  end\n"
+           "end\n"
+           "BIPTARGET (a.goal)\n";
+}
+
+// A tree thousands of nodes deep, on a stack that holds a walk over it by recursion a few
+// hundred nodes deep only: both programs end with their report and status 0, also when they
+// draw the tree, and the drawing holds every node and edge.
+TEST(Reports, DeepTreesOnASmallStack) {
+    ScratchDirectory scratch;
+    const std::string model = "chain.bip";
+    std::ofstream(scratch.path() + "/" + model) << chain_model(3000);
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const bool draw : {false, true}) {
+            const std::string directory =
+                scratch.path() + "/" + program.name + (draw ? "_drawn" : "");
+            fs::create_directory(directory);
+            std::vector<std::string> arguments = {"--verbosity_level=-2", "../" + model};
+            if (draw) {
+                arguments.insert(arguments.begin(), "--dump_art");
+            }
+            runs.push_back({program.path, program.name, arguments, directory, 256});
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        const std::string& out = outcomes[i].out;
+        ASSERT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        EXPECT_EQ(checker_runs::verdict(out), "Safe.");
+        const unsigned long size = std::stoul(checker_runs::figure(out, "ART size"));
+        EXPECT_GT(size, 3000u);
+        if (runs[i].arguments.front() != "--dump_art") {
+            continue;
+        }
+        const std::string art = read_text_file(runs[i].directory + "/" + model + "_ART.dot");
+        const auto count = [&art](const std::string& part) {
+            std::size_t n = 0;
+            for (std::size_t at = art.find(part); at != std::string::npos;
+                 at = art.find(part, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(count("[ shape=circle"), size);
+        EXPECT_EQ(count(" [ label="), size - 1);
+    }
+}
+
 // The CFA drawing is the automata before the wait transformation, as the drawing program gives
 // them (each in a fresh process, so the ids agree).
 TEST(Reports, CfaDrawingOfBothPrograms) {
