@@ -48,6 +48,15 @@ private:
     std::string path_;
 };
 
+// The occurrences of `part` in the text.
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::vector<checker_runs::Outcome> run_all(const std::vector<checker_runs::Run>& runs) {
     return checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
 }
@@ -185,12 +194,7 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
                   (std::vector<std::string>{model + ".dot", model + ".prec", model + "_ART.dot"}));
         const std::string art = read_text_file(directories[i] + "/" + model + "_ART.dot");
         EXPECT_EQ(art.rfind("digraph ART { \n", 0), 0u) << art.substr(0, 40);
-        std::size_t nodes = 0;
-        for (std::size_t at = art.find("[ shape=circle"); at != std::string::npos;
-             at = art.find("[ shape=circle", at + 1)) {
-            ++nodes;
-        }
-        EXPECT_EQ(nodes, size);
+        EXPECT_EQ(count_of(art, "[ shape=circle"), size);
         if (runs[i].name == "tarnwick2") {
             EXPECT_EQ(checker_runs::figure(out, "  Number of global transfers"),
                       checker_runs::figure(out, "  Number of transfers"));
@@ -261,16 +265,8 @@ TEST(Reports, DeepTreesOnASmallStack) {
             continue;
         }
         const std::string art = read_text_file(runs[i].directory + "/" + model + "_ART.dot");
-        const auto count = [&art](const std::string& part) {
-            std::size_t n = 0;
-            for (std::size_t at = art.find(part); at != std::string::npos;
-                 at = art.find(part, at + 1)) {
-                ++n;
-            }
-            return n;
-        };
-        EXPECT_EQ(count("[ shape=circle"), size);
-        EXPECT_EQ(count(" [ label="), size - 1);
+        EXPECT_EQ(count_of(art, "[ shape=circle"), size);
+        EXPECT_EQ(count_of(art, " [ label="), size - 1);
     }
 }
 
