@@ -1,6 +1,7 @@
 #ifndef TARNWICK_BIP_CONC_ANALYSIS_TREE_WALK_H
 #define TARNWICK_BIP_CONC_ANALYSIS_TREE_WALK_H
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -8,8 +9,8 @@
 
 namespace tarnwick {
 
-// Walks over both programs' trees that use no call stack: a tree may be as deep as the search
-// is long. `Node` gives children(), a table of (key, child) pairs.
+// Walks over both programs' trees without recursion: a tree may be as deep as the search is
+// long. `Node` gives children(), a table of (key, child) pairs.
 
 // Depth first from `root`: enter(node) when a node is reached, then each child's subtree in
 // children-table order, each followed by leave(parent, child).
