@@ -103,7 +103,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
     SearchDeadline deadline(start, time_limit_);
     try {
         while (!work_list->empty()) {
-            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+            // The search's deadline (none without a limit), less what ending the run will cost.
+            if (vostrel::deadline_passed()) {
                 return time_out();
             }
             ART::ARTNode* node = choose_node(*work_list);

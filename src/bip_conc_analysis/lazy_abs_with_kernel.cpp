@@ -201,7 +201,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
         // proviso.
         for (;;) {
             while (!work_list->empty()) {
-                if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                // The search's deadline (none without a limit), less what ending the run will cost.
+                if (vostrel::deadline_passed()) {
                     return time_out();
                 }
                 ARTNode* node = choose_node(*work_list);

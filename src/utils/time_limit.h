@@ -17,7 +17,9 @@ public:
 // deadline it replaces.
 double set_deadline(double cpu_seconds);
 double deadline();
-// Reads the clock only when a deadline is set.
+// Reads the clock only when a deadline is set. The deadline counts as passed early by what
+// ending the process will cost for the memory it holds (the system takes back its pages), so
+// that the run as a whole keeps to the limit.
 bool deadline_passed();
 // Throws TimeLimitReached once the deadline has passed.
 void check_deadline();
