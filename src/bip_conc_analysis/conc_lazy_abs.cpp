@@ -286,6 +286,9 @@ void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
     const ConcLoc& location = node.state()->conc_location();
     for (BIPInteraction* interaction : interactions) {
+        // A child inherits a sleep set as large as the node's: many children take long. The
+        // children made so far are in the tree.
+        vostrel::poll_deadline();
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
                     << interaction->name() << Logger::end;
         std::vector<edge_list_t> choices = interaction_edge_choices(*interaction, location);
