@@ -17,6 +17,7 @@ namespace bench {
 
 struct ProcessRun {
     int status;     // exit status, -1 when the program did not exit normally
+    int signal;     // the signal that ended the program, 0 when it exited
     double seconds; // user plus system CPU time
     long peak_kb;   // the largest resident set, in KB
 };
@@ -61,6 +62,7 @@ inline ProcessRun run_into(const std::vector<std::string>& command, const std::s
     }
     ProcessRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.peak_kb = usage.ru_maxrss;

@@ -4,7 +4,8 @@
 //
 //   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...]
 //                      [--families=philosophers,ring,prodcons,counters,pairs]
-//                      [--explorer=PATH] [--keep=DIR] [--por | --growth]
+//                      [--explorer=PATH] [--keep=DIR] [--por | --growth | --limits
+//                      [--time_limits=5,10]]
 //                      [--orvanth4bip=PATH] [--tarnwick2=PATH]
 //
 // The two programs are the build's unless given (an earlier build's, say, to compare).
@@ -25,6 +26,14 @@
 // Without --sizes, each family runs its own sizes (counters 8, 12, 16, 24; pairs 2, 4, 6, 8; the
 // others 2, 3, 4, 5, 6, 8). With --explorer (the bip_explore program of the test tree) the
 // reachable states of each model are counted too, up to 10^7.
+//
+// --limits runs every model of the families (their own sizes unless --sizes), the asymmetric
+// philosophers (n dining philosophers with a deadlock monitor, the last one taking its forks in
+// the other order: safe; sizes 10 and 14) and the reproducer of a long refinement under each time
+// limit of --time_limits (default 5 and 10 CPU seconds), with no option, with the hybrid
+// abstraction and with both reductions, in both programs: the verdict and the CPU seconds of the
+// whole process. (The families and "asymmetric", "repro" unless --families.) Its goals: every run
+// ends with status 0, by no signal, within its limit plus one CPU second.
 //
 // --por prints one row per family, size, target and program with --enable_POR, alone and with
 // --enable_sleep_set: verdict, ART size and CPU seconds of each, whether sleep sets add nodes
@@ -270,6 +279,55 @@ end
 end
 BIPTARGET (mon.DEAD)
 )";
+
+// n dining philosophers that can block, with a monitor that detects the deadlock, the last one
+// taking its forks in the other order, so that no deadlock is reachable (safe); n = 14 is the
+// fourteen philosophers reproducer.
+std::string asymmetric_monitor(int n) {
+    std::ostringstream m;
+    m << "/* philo " << n << " asym: Safe */\npackage Philo\nport type Sync()\n"
+      << "atom type Phil()\n  export port Sync takeL()\n  export port Sync takeR()\n"
+      << "  export port Sync relL()\n  export port Sync relR()\n  export port Sync stuck()\n"
+      << "  place THINK, HAS1, EAT, ONE\n  initial to THINK\n  on takeL from THINK to HAS1\n"
+      << "  on stuck from HAS1 to HAS1\n  on takeR from HAS1 to EAT\n"
+      << "  on relL from EAT to ONE\n  on relR from ONE to THINK\nend\n"
+      << "atom type Fork()\n  export port Sync take()\n  export port Sync rel()\n"
+      << "  place FREE, USED\n  initial to FREE\n  on take from FREE to USED\n"
+      << "  on rel from USED to FREE\nend\n"
+      << "atom type Monitor()\n  export port Sync det()\n  place WATCH, DEAD\n"
+      << "  initial to WATCH\n  on det from WATCH to DEAD\nend\n"
+      << "connector type Rdv(Sync p, Sync q)\n  define p q\nend\n";
+    std::string ports;
+    std::string names;
+    for (int i = 0; i < n; ++i) {
+        ports += "Sync a" + std::to_string(i) + ", ";
+        names += "a" + std::to_string(i) + " ";
+    }
+    m << "connector type Det(" << ports << "Sync m)\n  define " << names << "m\n  on " << names
+      << "m provided (0 == 0)\nend\ncompound type Top()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "  component Phil p" << i << "()\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        m << "  component Fork f" << i << "()\n";
+    }
+    m << "  component Monitor mon()\n";
+    for (int i = 0; i < n; ++i) {
+        // The last philosopher takes the fork it shares with the first one first.
+        const int left = i + 1 < n ? i : 0;
+        const int right = i + 1 < n ? i + 1 : i;
+        m << "  connector Rdv tl" << i << "(p" << i << ".takeL, f" << left << ".take)\n"
+          << "  connector Rdv tr" << i << "(p" << i << ".takeR, f" << right << ".take)\n"
+          << "  connector Rdv rl" << i << "(p" << i << ".relL, f" << left << ".rel)\n"
+          << "  connector Rdv rr" << i << "(p" << i << ".relR, f" << right << ".rel)\n";
+    }
+    m << "  connector Det det(";
+    for (int i = 0; i < n; ++i) {
+        m << "p" << i << ".stuck, ";
+    }
+    m << "mon.det)\nend\nend\nBIPTARGET (mon.DEAD)\n";
+    return m.str();
+}
 
 // One component with n internal transitions out of one place, then one port to the goal
 // (unreachable: only the first guard holds).
@@ -836,6 +894,102 @@ int growth_summary(const std::string& families, double time_limit, const std::st
     return missed.empty() ? 0 : 1;
 }
 
+// The --limits table and its goals; the status is 0 when every goal is met.
+int limits_summary(const std::string& families, const std::vector<int>& sizes,
+                   const std::vector<int>& limits, const std::string& directory,
+                   const std::string& orvanth4bip, const std::string& tarnwick2) {
+    struct Model {
+        std::string label;
+        std::string file;
+    };
+    std::vector<Model> models;
+    for (const std::string family : {"philosophers", "ring", "prodcons", "counters", "pairs"}) {
+        if (families.find(family) == std::string::npos) {
+            continue;
+        }
+        for (const int n : sizes.empty() ? default_sizes(family) : sizes) {
+            for (const bool safe : {true, false}) {
+                const std::string label =
+                    family + " " + std::to_string(n) + (safe ? " safe" : " unsafe");
+                const std::string file = directory + "/" + family + "_" + std::to_string(n) +
+                                         (safe ? "_safe" : "_unsafe") + ".bip";
+                std::ofstream(file) << family_model(family, n, safe);
+                models.push_back({label, file});
+            }
+        }
+    }
+    if (families.find("asymmetric") != std::string::npos) {
+        for (const int n : sizes.empty() ? std::vector<int>{10, 14} : sizes) {
+            const std::string file = directory + "/asymmetric_" + std::to_string(n) + ".bip";
+            std::ofstream(file) << asymmetric_monitor(n);
+            models.push_back({"asymmetric " + std::to_string(n) + " safe", file});
+        }
+    }
+    if (families.find("repro") != std::string::npos) {
+        models.push_back(
+            {"overrun_refinement", std::string(BIP_REPRO_DATA) + "/overrun_refinement.bip"});
+    }
+    const std::string paths[2] = {orvanth4bip, tarnwick2};
+    const char* const names[2] = {"orvanth4bip", "tarnwick2"};
+    const char* const settings[3] = {"", "--abstraction_type=Hybrid",
+                                     "--enable_POR --enable_sleep_set"};
+    std::cout << std::left << std::setw(26) << "model" << std::setw(12) << "program"
+              << std::setw(32) << "options" << std::setw(7) << "limit" << std::setw(11) << "verdict"
+              << std::setw(9) << "CPU-s"
+              << "over limit\n";
+    std::vector<std::string> missed;
+    int runs = 0;
+    for (const Model& model : models) {
+        for (int p = 0; p < 2; ++p) {
+            for (const char* setting : settings) {
+                for (const int limit : limits) {
+                    std::vector<std::string> command{paths[p], "--verbosity_level=-2",
+                                                     "--time_limit=" + std::to_string(limit)};
+                    std::istringstream words(setting);
+                    for (std::string word; words >> word;) {
+                        command.push_back(word);
+                    }
+                    command.push_back(model.file);
+                    const std::string output = directory + "/limits.out";
+                    // Killed far beyond the limit, should it not hold.
+                    const bench::ProcessRun process = bench::run_into(command, output, limit + 60);
+                    std::ifstream in(output, std::ios::binary);
+                    const std::string out((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+                    std::remove(output.c_str());
+                    ++runs;
+                    std::string verdict = figure(out, "Status");
+                    if (process.signal != 0) {
+                        verdict = "signal " + std::to_string(process.signal);
+                    } else if (process.status != 0) {
+                        verdict = "status " + std::to_string(process.status);
+                    }
+                    const double over = process.seconds - limit;
+                    std::cout << std::setw(26) << model.label << std::setw(12) << names[p]
+                              << std::setw(32) << (*setting == '\0' ? "none" : setting)
+                              << std::setw(7) << limit << std::setw(11) << verdict << std::setw(9)
+                              << fixed(process.seconds, 2) << fixed(over, 2) << std::endl;
+                    const std::string what = model.label + " " + names[p] + " " + setting +
+                                             " --time_limit=" + std::to_string(limit);
+                    if (process.signal != 0 || process.status != 0) {
+                        missed.push_back(what + ": " + verdict);
+                    }
+                    if (over > 1.0) {
+                        missed.push_back(what + ": " + fixed(process.seconds, 2) + " CPU-s");
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "\n"
+              << runs << " runs; goals " << (missed.empty() ? "met" : "missed")
+              << " (status 0, no signal, within the limit plus 1 CPU-s)" << std::endl;
+    for (const std::string& line : missed) {
+        std::cout << "  " << line << std::endl;
+    }
+    return missed.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -846,6 +1000,8 @@ int main(int argc, char** argv) {
     std::string keep;
     bool por = false;
     bool growth = false;
+    bool limits = false;
+    std::vector<int> time_limits = {5, 10};
     bool families_given = false;
     std::string orvanth4bip = ORVANTH4BIP_PATH;
     std::string tarnwick2 = TARNWICK2_PATH;
@@ -869,6 +1025,10 @@ int main(int argc, char** argv) {
             orvanth4bip = value("--orvanth4bip=");
         } else if (!value("--tarnwick2=").empty()) {
             tarnwick2 = value("--tarnwick2=");
+        } else if (argument == "--limits") {
+            limits = true;
+        } else if (!value("--time_limits=").empty()) {
+            time_limits = parse_sizes(value("--time_limits="));
         } else if (!value("--explorer=").empty()) {
             explorer = value("--explorer=");
         } else if (!value("--keep=").empty()) {
@@ -876,8 +1036,8 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: bip_families_bench [--time_limit=S] [--sizes=2,3,...] "
                          "[--families=philosophers,ring,prodcons,counters,pairs] "
-                         "[--explorer=PATH] [--keep=DIR] [--por | --growth] "
-                         "[--orvanth4bip=PATH] [--tarnwick2=PATH]\n";
+                         "[--explorer=PATH] [--keep=DIR] [--por | --growth | --limits "
+                         "[--time_limits=5,10,...]] [--orvanth4bip=PATH] [--tarnwick2=PATH]\n";
             return 255;
         }
     }
@@ -896,6 +1056,12 @@ int main(int argc, char** argv) {
     if (growth) {
         return growth_summary(families_given ? families : "independent,data,monitor14", time_limit,
                               directory, explorer, orvanth4bip, tarnwick2);
+    }
+    if (limits) {
+        return limits_summary(families_given
+                                  ? families
+                                  : "philosophers,ring,prodcons,counters,pairs,asymmetric,repro",
+                              sizes, time_limits, directory, orvanth4bip, tarnwick2);
     }
     if (por) {
         return por_summary(families_given ? families

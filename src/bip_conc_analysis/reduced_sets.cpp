@@ -21,6 +21,7 @@
 #include "src/cfa/interference.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -154,6 +155,8 @@ public:
 
     void run() {
         while (!work_.empty()) {
+            // Closures over many steps take long: they run under the search's time limit.
+            vostrel::poll_deadline();
             const ReductionStep step = work_.back();
             work_.pop_back();
             if (step.interaction != nullptr) {
@@ -843,10 +846,10 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
 }
 
 void ReducedSets::compute_candidates(const Location& location) const {
-    location.candidates_known_ = true;
     const steps_t& enabled = location.enabled_;
     const std::size_t n = enabled.size();
     if (n < 2) {
+        location.candidates_known_ = true;
         return;
     }
     std::vector<members_t> found;
@@ -871,6 +874,8 @@ void ReducedSets::compute_candidates(const Location& location) const {
                      [](const members_t& a, const members_t& b) { return a.size() < b.size(); });
     location.candidates_ = std::move(found);
     location.guards_.resize(location.candidates_.size());
+    // Only now: a search stopped by the time limit above leaves them unknown.
+    location.candidates_known_ = true;
 }
 
 std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& location) const {
