@@ -272,13 +272,20 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
 }
 
 void report_out_of_memory(const std::bad_alloc& failure) {
-    const std::string rule(50, '#');
+    // Written without taking memory: the memory may still be exhausted.
+    static const char rule[] = "##################################################\n";
     std::cout << std::flush;
-    std::cerr << "\n" << rule << "\n### Out of memory";
-    if (const auto* sized = dynamic_cast<const OutOfMemory*>(&failure)) {
-        std::cerr << " allocating " << sized->bytes() << " bytes";
+    std::cerr << std::flush;
+    std::fputs("\n", stderr);
+    std::fputs(rule, stderr);
+    const auto* sized = dynamic_cast<const OutOfMemory*>(&failure);
+    if (sized != nullptr && sized->bytes() != 0) {
+        std::fprintf(stderr, "### Out of memory allocating %zu bytes\n", sized->bytes());
+    } else {
+        std::fputs("### Out of memory\n", stderr);
     }
-    std::cerr << "\n" << rule << std::endl;
+    std::fputs(rule, stderr);
+    std::fflush(stderr);
 }
 
 namespace {

@@ -106,7 +106,7 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::string& 
 
 // An allocation of the libraries that failed, thrown by the checker's out-of-memory hook so that
 // the run ends through the programs' error path (status 255) and not by an exit deep inside the
-// library.
+// library. A size of 0 is one not known (a failure the solver reported).
 class OutOfMemory : public std::bad_alloc {
 public:
     explicit OutOfMemory(std::size_t bytes) : bytes_(bytes) {}
@@ -123,7 +123,8 @@ private:
 void install_out_of_memory_hook();
 
 // The library's report of memory exhaustion on standard error, "### Out of memory allocating N
-// bytes" between two rules; without "allocating N bytes" for a failure of unknown size.
+// bytes" between two rules; without "allocating N bytes" for a failure of unknown size. It takes
+// no memory of its own.
 void report_out_of_memory(const std::bad_alloc& failure);
 
 #endif

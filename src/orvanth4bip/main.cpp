@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.file_stem = file_stem_of(path);
         if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
@@ -127,7 +129,6 @@ int main(int argc, char** argv) {
         // automata before.
         tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
-        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.manager_initialized = true;
         components.environment = brannoc::Manager::environment();

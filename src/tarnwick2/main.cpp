@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.stem = file_stem_of(path);
         if (!build_front_end(path, components.stem, options.get_bool_option("dump_cfa"),
@@ -135,7 +137,6 @@ int main(int argc, char** argv) {
             return -1;
         }
 
-        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.library_started = true;
         components.environment = brannoc::Manager::environment();
