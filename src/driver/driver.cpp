@@ -18,6 +18,7 @@
 #include "src/utils/stat.h"
 #include "src/utils/sw_options.h"
 #include "src/utils/time_limit.h"
+#include "zentrov/api/zentrov.h"
 #include "zentrov/utils/exception.h"
 
 #include <cerrno>
@@ -271,7 +272,7 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
     out << "\n\n" << std::flush;
 }
 
-void report_out_of_memory(const std::bad_alloc& failure) {
+void end_out_of_memory(const std::bad_alloc& failure) {
     // Written without taking memory: the memory may still be exhausted.
     static const char rule[] = "##################################################\n";
     std::cout << std::flush;
@@ -286,6 +287,14 @@ void report_out_of_memory(const std::bad_alloc& failure) {
     }
     std::fputs(rule, stderr);
     std::fflush(stderr);
+    // Freeing the run's structures could need memory in turn.
+    std::_Exit(255);
+}
+
+void end_if_solver_ran_out_of_memory() {
+    if (zent_num_memory_failures() != 0) {
+        end_out_of_memory(OutOfMemory(0));
+    }
 }
 
 namespace {
@@ -294,17 +303,11 @@ namespace {
     throw OutOfMemory(bytes);
 }
 
-// GMP cannot be left by an exception from its allocation: it ends the run with the programs'
-// error status instead of aborting.
-[[noreturn]] void end_out_of_memory(std::size_t bytes) {
-    report_out_of_memory(OutOfMemory(bytes));
-    std::exit(255);
-}
-
+// GMP cannot be left by an exception from its allocation.
 void* gmp_allocate(std::size_t bytes) {
     void* block = std::malloc(bytes);
     if (block == nullptr) {
-        end_out_of_memory(bytes);
+        end_out_of_memory(OutOfMemory(bytes));
     }
     return block;
 }
@@ -312,7 +315,7 @@ void* gmp_allocate(std::size_t bytes) {
 void* gmp_reallocate(void* block, std::size_t, std::size_t bytes) {
     void* moved = std::realloc(block, bytes);
     if (moved == nullptr) {
-        end_out_of_memory(bytes);
+        end_out_of_memory(OutOfMemory(bytes));
     }
     return moved;
 }
@@ -359,8 +362,7 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::string& 
         cancel();
         std::cerr << "Main: Solver error: " << error.what() << std::endl;
     } catch (const std::bad_alloc& failure) {
-        cancel();
-        report_out_of_memory(failure);
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         cancel();
         throw;

@@ -124,7 +124,11 @@ void install_out_of_memory_hook();
 
 // The library's report of memory exhaustion on standard error, "### Out of memory allocating N
 // bytes" between two rules; without "allocating N bytes" for a failure of unknown size. It takes
-// no memory of its own.
-void report_out_of_memory(const std::bad_alloc& failure);
+// no memory of its own and ends the process with status 255 without freeing anything.
+[[noreturn]] void end_out_of_memory(const std::bad_alloc& failure);
+
+// Ends the run as end_out_of_memory does once a call of the solver has failed for memory: the
+// call's error value may have been taken for an undecided answer.
+void end_if_solver_ran_out_of_memory();
 
 #endif

@@ -80,6 +80,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARWithKernelResult& result = *components.result;
     demote_undecided_safe(result);
@@ -138,9 +139,7 @@ int main(int argc, char** argv) {
             return -1;
         }
     } catch (const std::bad_alloc& failure) {
-        report_out_of_memory(failure);
-        quit_gracefully(components);
-        return -1;
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARWithKernelResult result;
         print_time_limit_outcome("KernelMixedLazyAbs: Timeout.", result, [](const auto& outcome) {

@@ -85,6 +85,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(engine.reach(*components.analysis, state_owner.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARResult& result = *components.result;
     demote_undecided_safe(result);
@@ -146,9 +147,7 @@ int main(int argc, char** argv) {
             return -1;
         }
     } catch (const std::bad_alloc& failure) {
-        report_out_of_memory(failure);
-        quit_gracefully(components);
-        return -1;
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARResult result(nullptr, tarnwick::ConcCEGARResult::UNKNOWN, nullptr,
                                          false);
