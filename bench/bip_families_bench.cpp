@@ -343,24 +343,6 @@ std::string many_shape(int n) {
     return m.str();
 }
 
-// One component with n int data variables, each set by the initial action (vi = i), and one
-// transition guarded by the last one to the goal (reachable).
-std::string data_variables(int n) {
-    std::ostringstream m;
-    m << "package P\n  port type Port()\n  atom type A()\n";
-    for (int i = 0; i < n; ++i) {
-        m << "    data int v" << i << "\n";
-    }
-    m << "    export port Port p()\n    place s0, goal\n    initial to s0 do {";
-    for (int i = 0; i < n; ++i) {
-        m << " v" << i << " = " << i << ";";
-    }
-    m << " }\n    on p from s0 to goal provided (v" << n - 1 << " == " << n - 1 << ")\n  end\n"
-      << "  connector type C(Port q) define q end\n  compound type Top()\n"
-      << "    component A a()\n    connector C c(a.p)\n  end\nend\nBIPTARGET (a.goal)\n";
-    return m.str();
-}
-
 std::string family_model(const std::string& family, int n, bool safe) {
     if (family == "philosophers") {
         return philosophers(n, safe);
@@ -773,7 +755,7 @@ int growth_summary(const std::string& families, double time_limit, const std::st
     };
     const Series series[] = {
         {"independent", tarnwick::testing::independent_components, {100, 200, 400}, 1, 100000},
-        {"data", data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
+        {"data", tarnwick::testing::data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
     for (const Series& shape : series) {
         if (families.find(shape.name) == std::string::npos) {
             continue;
