@@ -75,9 +75,7 @@ TEST(DriverModule, DumpFileThatCannotBeWrittenGivesAWarning) {
 }
 
 // Each kind of error ends the work with its message and false; the library's handler stack is
-// left as it was, so a later error still reaches the next guard. A failed allocation of the
-// library reaches the guard as well (the hook installed before the library's start stays), with
-// the library's own report of it.
+// left as it was, so a later error still reaches the next guard.
 TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
     install_out_of_memory_hook();
     brannoc::Manager::initialize();
@@ -101,11 +99,6 @@ TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
         {[] {}, true, ""},
         {[errors] { ErrorMgr_rpterr(errors, "again\n"); }, false,
          "Main: Library error: the analysis was stopped.\n"},
-        {[] { MMoutOfMemory(24); }, false,
-         "\n" + std::string(50, '#') + "\n### Out of memory allocating 24 bytes\n" +
-             std::string(50, '#') + "\n"},
-        {[] { throw std::bad_alloc(); }, false,
-         "\n" + std::string(50, '#') + "\n### Out of memory\n" + std::string(50, '#') + "\n"},
         {[errors] { ErrorMgr_rpterr(errors, "after\n"); }, false,
          "Main: Library error: the analysis was stopped.\n"},
     };
@@ -119,6 +112,30 @@ TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
     }
     brannoc::Manager::quit();
     MMoutOfMemory = error_out_of_memory;
+}
+
+// A failed allocation, of the library (through the hook installed before its start) or of C++,
+// ends the run at the guard with its report alone and status 255.
+TEST(DriverModuleDeathTest, OutOfMemoryEndsTheRunWithItsReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string rule(50, '#');
+    const struct {
+        std::function<void()> work;
+        std::string report;
+    } cases[] = {
+        {[] { MMoutOfMemory(24); }, "### Out of memory allocating 24 bytes"},
+        {[] { throw std::bad_alloc(); }, "### Out of memory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        EXPECT_EXIT(
+            {
+                install_out_of_memory_hook();
+                brannoc::Manager::initialize();
+                run_reporting_errors(brannoc::Manager::environment(), "m.bip", c.work);
+            },
+            testing::ExitedWithCode(255), "^\n" + rule + "\n" + c.report);
+    }
 }
 
 } // namespace
