@@ -284,49 +284,8 @@ BIPTARGET (mon.DEAD)
 // taking its forks in the other order, so that no deadlock is reachable (safe); n = 14 is the
 // fourteen philosophers reproducer.
 std::string asymmetric_monitor(int n) {
-    std::ostringstream m;
-    m << "/* philo " << n << " asym: Safe */\npackage Philo\nport type Sync()\n"
-      << "atom type Phil()\n  export port Sync takeL()\n  export port Sync takeR()\n"
-      << "  export port Sync relL()\n  export port Sync relR()\n  export port Sync stuck()\n"
-      << "  place THINK, HAS1, EAT, ONE\n  initial to THINK\n  on takeL from THINK to HAS1\n"
-      << "  on stuck from HAS1 to HAS1\n  on takeR from HAS1 to EAT\n"
-      << "  on relL from EAT to ONE\n  on relR from ONE to THINK\nend\n"
-      << "atom type Fork()\n  export port Sync take()\n  export port Sync rel()\n"
-      << "  place FREE, USED\n  initial to FREE\n  on take from FREE to USED\n"
-      << "  on rel from USED to FREE\nend\n"
-      << "atom type Monitor()\n  export port Sync det()\n  place WATCH, DEAD\n"
-      << "  initial to WATCH\n  on det from WATCH to DEAD\nend\n"
-      << "connector type Rdv(Sync p, Sync q)\n  define p q\nend\n";
-    std::string ports;
-    std::string names;
-    for (int i = 0; i < n; ++i) {
-        ports += "Sync a" + std::to_string(i) + ", ";
-        names += "a" + std::to_string(i) + " ";
-    }
-    m << "connector type Det(" << ports << "Sync m)\n  define " << names << "m\n  on " << names
-      << "m provided (0 == 0)\nend\ncompound type Top()\n";
-    for (int i = 0; i < n; ++i) {
-        m << "  component Phil p" << i << "()\n";
-    }
-    for (int i = 0; i < n; ++i) {
-        m << "  component Fork f" << i << "()\n";
-    }
-    m << "  component Monitor mon()\n";
-    for (int i = 0; i < n; ++i) {
-        // The last philosopher takes the fork it shares with the first one first.
-        const int left = i + 1 < n ? i : 0;
-        const int right = i + 1 < n ? i + 1 : i;
-        m << "  connector Rdv tl" << i << "(p" << i << ".takeL, f" << left << ".take)\n"
-          << "  connector Rdv tr" << i << "(p" << i << ".takeR, f" << right << ".take)\n"
-          << "  connector Rdv rl" << i << "(p" << i << ".relL, f" << left << ".rel)\n"
-          << "  connector Rdv rr" << i << "(p" << i << ".relR, f" << right << ".rel)\n";
-    }
-    m << "  connector Det det(";
-    for (int i = 0; i < n; ++i) {
-        m << "p" << i << ".stuck, ";
-    }
-    m << "mon.det)\nend\nend\nBIPTARGET (mon.DEAD)\n";
-    return m.str();
+    return "/* philo " + std::to_string(n) + " asym: Safe */\n" +
+           tarnwick::testing::philosophers_with_monitor(n);
 }
 
 // One component with n internal transitions out of one place, then one port to the goal
@@ -381,24 +340,6 @@ std::string many_shape(int n) {
         m << "    connector One_t k" << i << "(c.p)\n";
     }
     m << "  end\nend\nBIPTARGET (c.goal)\n";
-    return m.str();
-}
-
-// One component with n int data variables, each set by the initial action (vi = i), and one
-// transition guarded by the last one to the goal (reachable).
-std::string data_variables(int n) {
-    std::ostringstream m;
-    m << "package P\n  port type Port()\n  atom type A()\n";
-    for (int i = 0; i < n; ++i) {
-        m << "    data int v" << i << "\n";
-    }
-    m << "    export port Port p()\n    place s0, goal\n    initial to s0 do {";
-    for (int i = 0; i < n; ++i) {
-        m << " v" << i << " = " << i << ";";
-    }
-    m << " }\n    on p from s0 to goal provided (v" << n - 1 << " == " << n - 1 << ")\n  end\n"
-      << "  connector type C(Port q) define q end\n  compound type Top()\n"
-      << "    component A a()\n    connector C c(a.p)\n  end\nend\nBIPTARGET (a.goal)\n";
     return m.str();
 }
 
@@ -814,7 +755,7 @@ int growth_summary(const std::string& families, double time_limit, const std::st
     };
     const Series series[] = {
         {"independent", tarnwick::testing::independent_components, {100, 200, 400}, 1, 100000},
-        {"data", data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
+        {"data", tarnwick::testing::data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
     for (const Series& shape : series) {
         if (families.find(shape.name) == std::string::npos) {
             continue;

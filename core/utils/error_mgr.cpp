@@ -115,9 +115,20 @@ void init_memory(void) {
 
 void error_out_of_memory(size_t size) {
     std::fprintf(stderr, "\n##################################################\n");
-    std::fprintf(stderr, "### Out of memory allocating %lu bytes\n", (unsigned long)size);
+    if (size != 0) {
+        std::fprintf(stderr, "### Out of memory allocating %lu bytes\n", (unsigned long)size);
+    } else {
+        std::fprintf(stderr, "### Out of memory\n");
+    }
     std::fprintf(stderr, "##################################################\n");
     std::exit(ERROR_EXIT_STATUS);
+}
+
+void raise_out_of_memory(size_t size) {
+    if (MMoutOfMemory != nullptr) {
+        MMoutOfMemory(size);
+    }
+    error_out_of_memory(size);
 }
 
 // Handler stack.

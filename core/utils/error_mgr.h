@@ -77,8 +77,12 @@ void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node);
 // default), which then stays.
 void init_memory(void);
 // Reports the failed allocation on the standard error and exits with status 1, whatever handlers
-// are active.
+// are active. A size of 0 stands for one not known and is left out of the report.
 [[noreturn]] void error_out_of_memory(size_t size);
+// An allocation of size bytes (0 when not known) that failed outside the memory functions, or
+// that a library below reported: goes to the allocation-failure hook as a failed MMalloc does,
+// then to error_out_of_memory when the hook returns.
+[[noreturn]] void raise_out_of_memory(size_t size);
 
 // Handler stack.
 

@@ -18,6 +18,7 @@
 #include "src/utils/stat.h"
 #include "src/utils/sw_options.h"
 #include "src/utils/time_limit.h"
+#include "zentrov/api/zentrov.h"
 #include "zentrov/utils/exception.h"
 
 #include <cerrno>
@@ -271,14 +272,29 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
     out << "\n\n" << std::flush;
 }
 
-void report_out_of_memory(const std::bad_alloc& failure) {
-    const std::string rule(50, '#');
+void end_out_of_memory(const std::bad_alloc& failure) {
+    // Written without taking memory: the memory may still be exhausted.
+    static const char rule[] = "##################################################\n";
     std::cout << std::flush;
-    std::cerr << "\n" << rule << "\n### Out of memory";
-    if (const auto* sized = dynamic_cast<const OutOfMemory*>(&failure)) {
-        std::cerr << " allocating " << sized->bytes() << " bytes";
+    std::cerr << std::flush;
+    std::fputs("\n", stderr);
+    std::fputs(rule, stderr);
+    const auto* sized = dynamic_cast<const OutOfMemory*>(&failure);
+    if (sized != nullptr && sized->bytes() != 0) {
+        std::fprintf(stderr, "### Out of memory allocating %zu bytes\n", sized->bytes());
+    } else {
+        std::fputs("### Out of memory\n", stderr);
     }
-    std::cerr << "\n" << rule << std::endl;
+    std::fputs(rule, stderr);
+    std::fflush(stderr);
+    // Freeing the run's structures could need memory in turn.
+    std::_Exit(255);
+}
+
+void end_if_solver_ran_out_of_memory() {
+    if (zent_num_memory_failures() != 0) {
+        end_out_of_memory(OutOfMemory(0));
+    }
 }
 
 namespace {
@@ -287,17 +303,11 @@ namespace {
     throw OutOfMemory(bytes);
 }
 
-// GMP cannot be left by an exception from its allocation: it ends the run with the programs'
-// error status instead of aborting.
-[[noreturn]] void end_out_of_memory(std::size_t bytes) {
-    report_out_of_memory(OutOfMemory(bytes));
-    std::exit(255);
-}
-
+// GMP cannot be left by an exception from its allocation.
 void* gmp_allocate(std::size_t bytes) {
     void* block = std::malloc(bytes);
     if (block == nullptr) {
-        end_out_of_memory(bytes);
+        end_out_of_memory(OutOfMemory(bytes));
     }
     return block;
 }
@@ -305,7 +315,7 @@ void* gmp_allocate(std::size_t bytes) {
 void* gmp_reallocate(void* block, std::size_t, std::size_t bytes) {
     void* moved = std::realloc(block, bytes);
     if (moved == nullptr) {
-        end_out_of_memory(bytes);
+        end_out_of_memory(OutOfMemory(bytes));
     }
     return moved;
 }
@@ -352,8 +362,7 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::string& 
         cancel();
         std::cerr << "Main: Solver error: " << error.what() << std::endl;
     } catch (const std::bad_alloc& failure) {
-        cancel();
-        report_out_of_memory(failure);
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         cancel();
         throw;

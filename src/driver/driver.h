@@ -106,7 +106,7 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::string& 
 
 // An allocation of the libraries that failed, thrown by the checker's out-of-memory hook so that
 // the run ends through the programs' error path (status 255) and not by an exit deep inside the
-// library.
+// library. A size of 0 is one not known (a failure the solver reported).
 class OutOfMemory : public std::bad_alloc {
 public:
     explicit OutOfMemory(std::size_t bytes) : bytes_(bytes) {}
@@ -123,8 +123,13 @@ private:
 void install_out_of_memory_hook();
 
 // The library's report of memory exhaustion on standard error, "### Out of memory allocating N
-// bytes" between two rules; without "allocating N bytes" for a failure of unknown size.
-void report_out_of_memory(const std::bad_alloc& failure);
+// bytes" between two rules; without "allocating N bytes" for a failure of unknown size. It takes
+// no memory of its own and ends the process with status 255 without freeing anything.
+[[noreturn]] void end_out_of_memory(const std::bad_alloc& failure);
+
+// Ends the run as end_out_of_memory does once a call of the solver has failed for memory: the
+// call's error value may have been taken for an undecided answer.
+void end_if_solver_ran_out_of_memory();
 
 // Keeps the object, unfreed, until the process ends. What a search built (its tree, its caches
 // by location) can take longer to free, at millions of nodes, than the run's time limit leaves;

@@ -79,6 +79,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARWithKernelResult& result = *components.result;
     demote_undecided_safe(result);
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.file_stem = file_stem_of(path);
         if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
@@ -126,7 +129,6 @@ int main(int argc, char** argv) {
         // automata before.
         tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
-        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.manager_initialized = true;
         components.environment = brannoc::Manager::environment();
@@ -136,9 +138,7 @@ int main(int argc, char** argv) {
             return -1;
         }
     } catch (const std::bad_alloc& failure) {
-        report_out_of_memory(failure);
-        quit_gracefully(components);
-        return -1;
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARWithKernelResult result;
         print_time_limit_outcome("KernelMixedLazyAbs: Timeout.", result, [](const auto& outcome) {

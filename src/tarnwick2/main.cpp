@@ -84,6 +84,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(engine.reach(*components.analysis, state_owner.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARResult& result = *components.result;
     demote_undecided_safe(result);
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.stem = file_stem_of(path);
         if (!build_front_end(path, components.stem, options.get_bool_option("dump_cfa"),
@@ -134,7 +137,6 @@ int main(int argc, char** argv) {
             return -1;
         }
 
-        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.library_started = true;
         components.environment = brannoc::Manager::environment();
@@ -144,9 +146,7 @@ int main(int argc, char** argv) {
             return -1;
         }
     } catch (const std::bad_alloc& failure) {
-        report_out_of_memory(failure);
-        quit_gracefully(components);
-        return -1;
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARResult result(nullptr, tarnwick::ConcCEGARResult::UNKNOWN, nullptr,
                                          false);

@@ -1,5 +1,5 @@
-// Models whose trees grow with a size: independent components, and dining philosophers that can
-// block with a monitor that detects the deadlock.
+// Models whose trees grow with a size: independent components, one component with many data
+// variables, and dining philosophers that can block with a monitor that detects the deadlock.
 #ifndef TARNWICK_TESTS_SRC_BIP_CONC_ANALYSIS_GROWTH_MODELS_H
 #define TARNWICK_TESTS_SRC_BIP_CONC_ANALYSIS_GROWTH_MODELS_H
 
@@ -23,6 +23,24 @@ inline std::string independent_components(int n) {
         m << "    connector C c" << i << "(a" << i << ".p)\n";
     }
     m << "  end\nend\nBIPTARGET (a" << n - 1 << ".goal)\n";
+    return m.str();
+}
+
+// One component with n int data variables, each set by the initial action (vi = i), and one
+// transition guarded by the last one to the goal (reachable).
+inline std::string data_variables(int n) {
+    std::ostringstream m;
+    m << "package P\n  port type Port()\n  atom type A()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    data int v" << i << "\n";
+    }
+    m << "    export port Port p()\n    place s0, goal\n    initial to s0 do {";
+    for (int i = 0; i < n; ++i) {
+        m << " v" << i << " = " << i << ";";
+    }
+    m << " }\n    on p from s0 to goal provided (v" << n - 1 << " == " << n - 1 << ")\n  end\n"
+      << "  connector type C(Port q) define q end\n  compound type Top()\n"
+      << "    component A a()\n    connector C c(a.p)\n  end\nend\nBIPTARGET (a.goal)\n";
     return m.str();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/src/bip_conc_analysis/growth_models.h"
 #include "tests/support/run_program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,6 +58,43 @@ TEST(MemoryLimit, ExhaustedMemoryEndsTheRunWithStatus255) {
         EXPECT_EQ(outcome.status, 255) << outcome.err;
         EXPECT_NE(outcome.err.find("\n### Out of memory"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out.find("Status :"), std::string::npos);
+    }
+    fs::remove_all(name);
+}
+
+// Under limits of the address space (setrlimit(RLIMIT_AS) by the shell's ulimit -v) that run
+// out in the library, in the solver behind the flat API or in GMP, each at some point of the
+// run: the run ends with the report of the exhausted memory alone, never another error or an
+// undecided verdict. A limit that suffices gives the verdict.
+TEST(MemoryLimit, ExhaustedAddressSpaceEndsTheRunWithTheReportAlone) {
+#ifdef TARNWICK_TEST_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer's shadow memory counts as address space";
+#endif
+    char name[] = "/tmp/tarnwick_memory_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string model = std::string(name) + "/data.bip";
+    std::ofstream(model) << tarnwick::testing::data_variables(16000);
+    for (const char* kilobytes : {"140000", "250000"}) {
+        for (const auto& [path, program] :
+             {std::pair<std::string, std::string>{ORVANTH4BIP_PATH, "orvanth4bip"},
+              {TARNWICK2_PATH, "tarnwick2"}}) {
+            SCOPED_TRACE(program + " under " + kilobytes + " KB");
+            const test_support::ProgramOutcome outcome = test_support::run_program(
+                "/bin/sh", "sh",
+                {"-c", "ulimit -v \"$2\" && exec \"$0\" --verbosity_level=-2 \"$1\"", path, model,
+                 kilobytes});
+            if (outcome.status == 0) {
+                EXPECT_NE(outcome.out.find("Status : Not safe."), std::string::npos) << outcome.out;
+                continue;
+            }
+            EXPECT_EQ(outcome.status, 255) << outcome.err;
+            const std::string::size_type report = outcome.err.find("\n### Out of memory");
+            EXPECT_NE(report, std::string::npos) << outcome.err;
+            for (const char* other : {"internal error", "Main: ", "ZentEnc", "malloc() failed"}) {
+                EXPECT_EQ(outcome.err.find(other), std::string::npos) << outcome.err;
+            }
+            EXPECT_EQ(outcome.out.find("Status :"), std::string::npos) << outcome.out;
+        }
     }
     fs::remove_all(name);
 }
