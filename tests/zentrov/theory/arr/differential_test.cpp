@@ -602,9 +602,11 @@ struct DeepTally {
 // holds; the figures of each setting are printed apart.
 // TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
 // TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic,
-// ZENTROV_DIFFERENTIAL_FORCE (name=value,...) options over the drawn ones.
+// ZENTROV_DIFFERENTIAL_FORCE (name=value,...) options over the drawn ones,
+// ZENTROV_DIFFERENTIAL_SECONDS the time of one check (10).
 TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
     const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(2, 30));
+    const int millis = 1000 * requested("ZENTROV_DIFFERENTIAL_SECONDS", 10);
     const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
     const char* only = std::getenv("TARNWICK_ARR_LOGIC");
     const bool referee = arr_oracle::peers_installed();
@@ -623,8 +625,8 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
             const Setting drawn = deep_setting(seed, differential::forced_options());
-            const Outcome mine = arr_oracle::run(script, drawn, 10000);
-            const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+            const Outcome mine = arr_oracle::run(script, drawn, millis);
+            const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, millis);
             if (count == 1) {
                 // One seed: show what it ran and why its checks stayed open.
                 std::cout << "deep seed " << seed << ", " << drawn.text() << "\n" << script.text();
