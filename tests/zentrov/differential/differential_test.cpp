@@ -18,6 +18,7 @@
 //   ZENTROV_DIFFERENTIAL_KEEP_GOING=1  deep scripts go on after three failing ones
 //   ZENTROV_DIFFERENTIAL_FORCE=name=value,...  options the deep scripts take over
 //                                              their random ones
+//   ZENTROV_DIFFERENTIAL_DEFAULT=1     deep scripts in the default setting
 #include "tests/support/test_scale.h"
 #include "tests/zentrov/differential/options.h"
 #include "tests/zentrov/differential/runner.h"
@@ -188,6 +189,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
     const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
     const std::string forced = forced_options();
+    const bool in_default = !setting("ZENTROV_DIFFERENTIAL_DEFAULT", "").empty();
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
@@ -205,6 +207,9 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             std::mt19937 rng(seed);
             Mode mode{"random options",
                       forced_over(random_options(rng, option_prefixes(logic)), forced)};
+            if (in_default) {
+                mode = Mode{"default", {}};
+            }
             std::string settings;
             for (const auto& o : mode.options) {
                 settings += " " + o.first + "=" + o.second;
@@ -256,10 +261,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
                 }
             }
         }
-        std::cout << logic.name << " (deep): " << scripts << " scripts, " << total.checks
-                  << " checks: " << total.sat << " sat, " << total.unsat << " unsat, "
-                  << total.unknown << " unknown (" << total.stopped << " at the time limit), "
-                  << total.refereed << " refereed by a peer; " << failed
+        std::cout << logic.name << (in_default ? " (deep, default setting): " : " (deep): ")
+                  << scripts << " scripts, " << total.checks << " checks: " << total.sat << " sat, "
+                  << total.unsat << " unsat, " << total.unknown << " unknown (" << total.stopped
+                  << " at the time limit), " << total.refereed << " refereed by a peer; " << failed
                   << " failing scripts: " << wrong_answers << " with a wrong answer, "
                   << wrong_models << " with a wrong model, " << errors << " with an error; "
                   << "seconds: " << total.flat_seconds << " flat, " << total.driver_seconds

@@ -573,14 +573,40 @@ Setting deep_setting(unsigned seed, const std::string& forced = "") {
     return drawn;
 }
 
+// The figures of one setting's deep runs; the faults count scripts.
+struct DeepTally {
+    int scripts = 0;
+    int refereed = 0;
+    int checks = 0;
+    int sat = 0;
+    int unsat = 0;
+    int unknown = 0;
+    int stopped = 0;
+    int wrong_answers = 0;
+    int wrong_models = 0;
+    int errors = 0;
+
+    std::string str() const {
+        return std::to_string(scripts) + " scripts (" + std::to_string(refereed) + " refereed), " +
+               std::to_string(checks) + " checks, " + std::to_string(sat) + " sat, " +
+               std::to_string(unsat) + " unsat, " + std::to_string(unknown) + " unknown (" +
+               std::to_string(stopped) + " at the time limit); " + std::to_string(wrong_answers) +
+               " scripts with a wrong answer, " + std::to_string(wrong_models) +
+               " with a wrong model, " + std::to_string(errors) + " with an error";
+    }
+};
+
 // Deep scripts, each in one engine mode under a random setting of the
 // options of arrays, arithmetic, words and functions, against the default
 // setting: decided answers agree with each other and the peers, every model
-// holds. TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
+// holds; the figures of each setting are printed apart.
+// TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
 // TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic,
-// ZENTROV_DIFFERENTIAL_FORCE (name=value,...) options over the drawn ones.
+// ZENTROV_DIFFERENTIAL_FORCE (name=value,...) options over the drawn ones,
+// ZENTROV_DIFFERENTIAL_SECONDS the time of one check (10).
 TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
     const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(2, 30));
+    const int millis = 1000 * requested("ZENTROV_DIFFERENTIAL_SECONDS", 10);
     const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
     const char* only = std::getenv("TARNWICK_ARR_LOGIC");
     const bool referee = arr_oracle::peers_installed();
@@ -588,8 +614,9 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
         if (only && *only && std::string(only) != logic_name(logic)) {
             continue;
         }
-        Tally t;
-        int checks = 0;
+        // The drawn setting's figures and the default setting's.
+        DeepTally drawn_tally;
+        DeepTally usual_tally;
         int failures = 0;
         // Why checks answered unknown, by the start of the solver's message,
         // with the first seed of each.
@@ -598,8 +625,8 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
             const Setting drawn = deep_setting(seed, differential::forced_options());
-            const Outcome mine = arr_oracle::run(script, drawn, 10000);
-            const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+            const Outcome mine = arr_oracle::run(script, drawn, millis);
+            const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, millis);
             if (count == 1) {
                 // One seed: show what it ran and why its checks stayed open.
                 std::cout << "deep seed " << seed << ", " << drawn.text() << "\n" << script.text();
@@ -626,35 +653,59 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                     reference = arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
                 }
             }
-            ++t.scripts;
-            t.refereed += !reference.empty();
-            bool wrong = mine.answers.size() != script.checks();
-            for (std::size_t c = 0; c < mine.answers.size(); ++c) {
-                const std::string& a = mine.answers[c];
-                ++checks;
-                if (a == "unknown") {
-                    ++t.unknown;
-                    continue;
+            // cvc5 settles a disagreement with z3, asked once per script.
+            std::vector<std::string> second;
+            bool second_asked = false;
+            auto against_peer = [&](std::size_t c, const std::string& a) {
+                if (c >= reference.size() || reference[c] == "unknown" || reference[c] == a) {
+                    return false;
                 }
-                ++(a == "sat" ? t.sat : t.unsat);
-                const bool against_usual = c < usual.answers.size() &&
-                                           usual.answers[c] != "unknown" && usual.answers[c] != a;
-                bool against_peer =
-                    c < reference.size() && reference[c] != "unknown" && reference[c] != a;
-                if (against_peer) {
-                    // cvc5 settles a disagreement with z3.
-                    const std::vector<std::string> second =
-                        arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
-                    against_peer = second.empty() || second[c] != a;
+                if (!second_asked) {
+                    second = arr_oracle::peer_answers(script, arr_oracle::Peer::CVC5);
+                    second_asked = true;
                 }
-                wrong = wrong || against_usual || against_peer;
+                return second.empty() || second[c] != a;
+            };
+            bool wrong = false;
+            for (const Outcome* o : {&mine, &usual}) {
+                DeepTally& t = o == &mine ? drawn_tally : usual_tally;
+                ++t.scripts;
+                t.refereed += !reference.empty();
+                bool o_wrong = o->answers.size() != script.checks() && o->errors == 0;
+                for (std::size_t c = 0; c < o->answers.size(); ++c) {
+                    const std::string& a = o->answers[c];
+                    ++t.checks;
+                    if (a == "unknown") {
+                        ++t.unknown;
+                        continue;
+                    }
+                    ++(a == "sat" ? t.sat : t.unsat);
+                    // The drawn setting answers as the default one.
+                    const bool against_usual = o == &mine && c < usual.answers.size() &&
+                                               usual.answers[c] != "unknown" &&
+                                               usual.answers[c] != a;
+                    o_wrong = o_wrong || against_usual || against_peer(c, a);
+                }
+                for (const std::string& why : o->unknown_reasons) {
+                    t.stopped += why == "user-requested termination" ? 1 : 0;
+                }
+                t.wrong_answers += o_wrong;
+                t.wrong_models += static_cast<int>(o->faults.size()) > o->errors;
+                t.errors += o->errors > 0;
+                wrong = wrong || o_wrong;
             }
-            t.wrong_answers += wrong;
-            t.wrong_models += !mine.faults.empty() || !usual.faults.empty();
             if ((wrong || !mine.faults.empty() || !usual.faults.empty()) && failures++ < 5) {
                 std::string answers;
                 for (const std::string& a : mine.answers) {
                     answers += " " + a;
+                }
+                std::string usual_answers;
+                for (const std::string& a : usual.answers) {
+                    usual_answers += " " + a;
+                }
+                std::string peer;
+                for (const std::string& a : reference) {
+                    peer += " " + a;
                 }
                 std::string faults;
                 for (const std::string& f : mine.faults) {
@@ -666,14 +717,12 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
                 ADD_FAILURE() << logic_name(logic) << ", deep seed " << seed << ", " << drawn.text()
                               << "\n"
                               << script.text() << (wrong ? "wrong answers:" : "answers:") << answers
-                              << "\n"
+                              << "\ndefault setting:" << usual_answers << "\npeer:" << peer << "\n"
                               << faults;
             }
         }
-        std::cout << logic_name(logic) << " (deep, random options): " << t.scripts << " scripts ("
-                  << t.refereed << " refereed), " << checks << " checks, " << t.sat << " sat, "
-                  << t.unsat << " unsat, " << t.unknown << " unknown, " << t.wrong_answers
-                  << " with wrong answers, " << t.wrong_models << " with faults of models\n";
+        std::cout << logic_name(logic) << " (deep, random options): " << drawn_tally.str() << "\n"
+                  << logic_name(logic) << " (deep, default setting): " << usual_tally.str() << "\n";
         for (const auto& u : unknowns) {
             std::cout << "  " << u.second.first << " unknown (first at seed " << u.second.second
                       << "): " << u.first << "\n";
@@ -1721,8 +1770,8 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
         // a is (K #b010). Either the if-then-else is a, so x is #b010 and c
         // is #b010 outside i; or c is x outside k and #b010 outside i, so x
         // is #b010 at a third index. Either way c[j] is x.
-        {"a write over a constant array equal to a write over a base read elsewhere",
-         Logic::QF_ABV, "(Array (_ BitVec 2) (_ BitVec 3))",
+        {"a write over a constant array equal to a write over a base read elsewhere", Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (= (ite (not (= (store c k x) (K x))) a (store a i x)) (store c i x)))"
          "(assert (= (K #b010) a))(assert (distinct (select c j) x))(assert (distinct i j))"
          "(check-sat)",

@@ -76,8 +76,8 @@ private:
                 return zent_make_bv_number(env_, t.atom.substr(2).c_str(), t.atom.size() - 2, 2);
             }
             if (t.atom.rfind("#x", 0) == 0) {
-                return zent_make_bv_number(env_, t.atom.substr(2).c_str(),
-                                           4 * (t.atom.size() - 2), 16);
+                return zent_make_bv_number(env_, t.atom.substr(2).c_str(), 4 * (t.atom.size() - 2),
+                                           16);
             }
             if (t.atom[0] >= '0' && t.atom[0] <= '9') {
                 return zent_make_number(env_, t.atom.c_str());
@@ -521,6 +521,8 @@ struct Outcome {
     std::vector<std::string> faults;
     // Why a check answered unknown: the solver's message.
     std::vector<std::string> unknown_reasons;
+    // The faults among them that are refusals, not models.
+    int errors = 0;
 };
 
 // The assertions and assumptions that are active at each check.
@@ -566,6 +568,7 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
     for (const auto& o : setting.extra) {
         if (zent_set_option(cfg, o.first.c_str(), o.second.c_str()) != 0) {
             out.faults.push_back("option refused: " + o.first);
+            ++out.errors;
         }
     }
     zent_env env = zent_create_env(cfg);
@@ -579,6 +582,7 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
         const char* m = zent_last_error_message(env);
         out.faults.push_back("check " + std::to_string(out.answers.size()) + ": " + what + ": " +
                              (m ? m : ""));
+        ++out.errors;
     };
     for (const Sexp& c : script.commands) {
         if (c.is_call("set-logic") || c.is_call("set-option") || c.is_call("exit")) {

@@ -63,6 +63,8 @@ public:
     // (none with 0), which makes the stop point independent of the clock.
     void limit_checks_by_calls(unsigned long calls) { calls_budget_ = calls; }
     int timeouts() const { return timeouts_; }
+    // Checks whose sat model failed the evaluator or read back wrong, so far.
+    int model_faults() const { return model_faults_; }
     FlatRun(const FlatRun&) = delete;
     FlatRun& operator=(const FlatRun&) = delete;
 
@@ -155,7 +157,9 @@ public:
                 verdicts.push_back(r == ZENT_SAT ? "sat" : r == ZENT_UNSAT ? "unsat" : "unknown");
                 settled_ = false;
                 if (r == ZENT_SAT) {
+                    const int before = failures();
                     check_model(script, vars, frames);
+                    model_faults_ += failures() > before ? 1 : 0;
                 }
                 if (after_check) {
                     after_check(verdicts.back());
@@ -184,6 +188,12 @@ public:
     bool settled() const { return settled_; }
 
 private:
+    static int failures() {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    }
     static int expired(void* self) {
         FlatRun* run = static_cast<FlatRun*>(self);
         ++run->calls_;
@@ -358,6 +368,7 @@ private:
     std::string last_error_;
     double seconds_ = 0;
     int timeouts_ = 0;
+    int model_faults_ = 0;
     unsigned long calls_budget_ = 0;
     unsigned long calls_ = 0;
     std::chrono::steady_clock::time_point end_;

@@ -414,17 +414,48 @@ DrawnSetting drawn_setting(unsigned seed, const std::string& forced = "") {
     return d;
 }
 
-struct DeepTally {
-    int scripts = 0;
+// The figures of one setting's runs; the faults count scripts.
+struct SettingTally {
     int checks = 0;
     int sat = 0;
     int unsat = 0;
     int unknown = 0;
     int timeouts = 0;
+    int wrong_answers = 0;
+    int wrong_models = 0;
+    int errors = 0;
+
+    void count(const std::vector<std::string>& verdicts) {
+        for (const std::string& v : verdicts) {
+            ++checks;
+            sat += v == "sat" ? 1 : 0;
+            unsat += v == "unsat" ? 1 : 0;
+            unknown += is_verdict(v) || v == "timeout" ? 0 : 1;
+            timeouts += v == "timeout" ? 1 : 0;
+        }
+    }
+    // Counts the faults of a run that recorded `failures` failures.
+    void count_faults(const FlatRun& run, int failures) {
+        wrong_models += run.model_faults() > 0 ? 1 : 0;
+        errors += failures > 0 && run.model_faults() == 0 ? 1 : 0;
+    }
+    std::string str() const {
+        return std::to_string(checks) + " checks: " + std::to_string(sat) + " sat, " +
+               std::to_string(unsat) + " unsat, " + std::to_string(unknown) + " unknown, " +
+               std::to_string(timeouts) + " stopped; " + std::to_string(wrong_answers) +
+               " scripts with a wrong answer, " + std::to_string(wrong_models) +
+               " with a wrong model, " + std::to_string(errors) + " with an error";
+    }
+};
+
+struct DeepTally {
+    int scripts = 0;
     int refereed = 0;
     int peer_faults = 0;
     int failing = 0;
     int disagreements = 0;
+    SettingTally drawn;
+    SettingTally usual;
 };
 
 // The failures recorded so far by the running test.
@@ -463,7 +494,8 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
     for (int n = 0; n < scripts; ++n) {
         const Script script = next_deep_script(generator, n);
         const char* only = std::getenv("ZENTROV_FP_SCRIPT");
-        if (only && std::atoi(only) != n) {
+        const char* from = std::getenv("ZENTROV_FP_FROM");
+        if ((only && std::atoi(only) != n) || (from && n < std::atoi(from))) {
             continue;
         }
         const std::string text = script.text("ALL");
@@ -483,11 +515,16 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
         }
         drawn.limit_checks(seconds);
         const std::vector<std::string> ours = drawn.run(script);
+        const int failures_between = failures_so_far();
         FlatRun usual(1, 2);
         usual.limit_checks(seconds);
         const std::vector<std::string> reference = usual.run(script);
+        tally.drawn.count(ours);
+        tally.usual.count(reference);
         if (failures_so_far() > failures_before) {
             // The runs' own failures name the check; the next script goes on.
+            tally.drawn.count_faults(drawn, failures_between - failures_before);
+            tally.usual.count_faults(usual, failures_so_far() - failures_between);
             ADD_FAILURE() << what << "\n" << text;
             ++tally.failing;
             continue;
@@ -495,14 +532,12 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
         ASSERT_EQ(reference.size(), ours.size()) << what;
         std::vector<std::string> agreed = reference;
         bool fifth = false;
+        bool drawn_wrong = false;
+        bool usual_wrong = false;
         for (std::size_t k = 0; k < ours.size(); ++k) {
-            ++tally.checks;
-            tally.sat += ours[k] == "sat" ? 1 : 0;
-            tally.unsat += ours[k] == "unsat" ? 1 : 0;
-            tally.unknown += is_verdict(ours[k]) || ours[k] == "timeout" ? 0 : 1;
-            tally.timeouts += ours[k] == "timeout" ? 1 : 0;
             if (is_verdict(ours[k]) && is_verdict(reference[k])) {
                 EXPECT_EQ(reference[k], ours[k]) << what << ", check " << k << "\n" << text;
+                drawn_wrong = drawn_wrong || reference[k] != ours[k];
             }
             if (!is_verdict(agreed[k])) {
                 agreed[k] = ours[k];
@@ -511,6 +546,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
         }
         if (fifth) {
             // Unknown by default only where no model names the rounding modes.
+            const int failures_before_named = failures_so_far();
             FlatRun named_run(1, 2);
             named_run.limit_checks(seconds);
             const std::vector<std::string> named = named_run.run(over_named_modes(script));
@@ -522,6 +558,7 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
                     << what << ", check " << k << " over the named modes\n"
                     << text;
             }
+            usual_wrong = usual_wrong || failures_so_far() > failures_before_named;
         }
         for (const Peer& peer : peers) {
             const std::vector<std::string> theirs = run_peer(peer, file, text);
@@ -540,19 +577,24 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
                     ++tally.peer_faults;
                 } else {
                     ++tally.disagreements;
+                    (is_verdict(reference[k]) ? usual_wrong : drawn_wrong) = true;
                     ADD_FAILURE() << peer.name << " answers " << theirs[k] << ", " << what
                                   << ", check " << k << "\n"
                                   << text;
                 }
             }
         }
+        tally.drawn.wrong_answers += drawn_wrong ? 1 : 0;
+        tally.usual.wrong_answers += usual_wrong ? 1 : 0;
     }
     std::cout << name << " (deep, random options): " << tally.scripts << " scripts, "
-              << tally.checks << " checks: " << tally.sat << " sat, " << tally.unsat << " unsat, "
-              << tally.unknown << " unknown, " << tally.timeouts << " stopped, " << tally.refereed
-              << " peer verdicts compared, " << tally.peer_faults
-              << " peer answers refuted by the evaluator, " << tally.disagreements
-              << " peer answers not refuted, " << tally.failing << " scripts whose runs failed\n";
+              << tally.drawn.str() << "\n"
+              << name << " (deep, default setting): " << tally.scripts << " scripts, "
+              << tally.usual.str() << "\n"
+              << name << " (deep, peers): " << tally.refereed << " peer verdicts compared, "
+              << tally.peer_faults << " peer answers refuted by the evaluator, "
+              << tally.disagreements << " peer answers not refuted, " << tally.failing
+              << " scripts whose runs failed\n";
 }
 
 // Deep script n of the seed's run.
