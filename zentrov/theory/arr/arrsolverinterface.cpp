@@ -155,6 +155,8 @@ void ArrSolverInterface::push_backtrack_point() {
 void ArrSolverInterface::pop_backtrack_point() {
     if (lod_solver_) {
         lod_solver_->pop_backtrack_point();
+    } else {
+        drop_pending_lemmas();
     }
 }
 

@@ -368,6 +368,10 @@ void ArraySolverLOD::pop_backtrack_point() {
     reads.clear();
     lemma.clear();
     asked_eqs.clear();
+    // Made from the reads of the popped scope, they may hold terms whose
+    // defining constraints left with it; the next complete check makes
+    // those still needed again.
+    refinement_lemmas.clear();
     for (std::size_t k = 0; k < write_lemmas.size();) {
         if (write_lemma_registered(write_lemmas[k].get_term())) {
             ++k;

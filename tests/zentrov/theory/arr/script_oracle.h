@@ -482,8 +482,16 @@ struct Script {
     }
 };
 
+// The driver's check-sat-assumptions is read as the standard
+// check-sat-assuming, which the peers know.
 inline Script script_of(const std::string& text) {
-    return Script{read_sexps(text)};
+    Script script{read_sexps(text)};
+    for (Sexp& c : script.commands) {
+        if (c.is_call("check-sat-assumptions")) {
+            c.items[0].atom = "check-sat-assuming";
+        }
+    }
+    return script;
 }
 
 struct Setting {
