@@ -1,5 +1,6 @@
-// Random scripts of every logic without arrays and floating point through
-// every mode of the theory solvers: each sat answer's model makes every
+// Random scripts of every logic without arrays and floating point, and of
+// QF_AX over two declared sorts with arrays of arrays, through every mode of
+// the theory solvers: each sat answer's model makes every
 // active assertion true under the tests' own evaluator, each unsat answer is
 // the one of z3 or cvc5 where installed, the modes and the SMT-LIB 2 driver
 // agree. A failing script is minimised and written out, to join the
@@ -173,6 +174,9 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
     if (logic.bit_vectors) {
         p.push_back("theory.bv.");
     }
+    if (logic.arrays) {
+        p.push_back("theory.arr.");
+    }
     return p;
 }
 
@@ -239,7 +243,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             if (verbose) {
                 std::cout << logic.name << " seed " << seed << settings << std::endl;
             }
-            ScriptGenerator generator(logic, seed, deep_shape(seed));
+            ScriptGenerator generator(logic, seed, deep_shape(logic, seed));
             const std::vector<std::string> commands = generator.script();
             const Verdict v = judge(commands, {mode}, r, seconds);
             total.checks += v.checks;
@@ -326,7 +330,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
             mode.may_decline =
                 mode.may_decline || (o.first == "theory.interface_eq_policy" && o.second == "3");
         }
-        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        ScriptGenerator generator(*logic, c.seed, deep_shape(*logic, c.seed));
         const Verdict v = judge(generator.script(), {c.random ? mode : Mode{"default", {}}}, r, 60);
         std::string faults;
         for (const std::string& f : v.faults) {
@@ -359,7 +363,7 @@ TEST(ZentrovDifferential, DeepScriptsDecidedWithinABudget) {
     for (const Case& c : cases) {
         const Logic* logic = logic_named(c.logic);
         ASSERT_NE(nullptr, logic) << c.logic;
-        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        ScriptGenerator generator(*logic, c.seed, deep_shape(*logic, c.seed));
         Mode mode{"default", {}};
         mode.budget = c.budget;
         const Verdict v = judge(generator.script(), {mode}, r, 60);

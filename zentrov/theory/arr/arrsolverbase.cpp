@@ -1,9 +1,16 @@
 #include "zentrov/theory/arr/arrsolverbase.h"
 
+#include "zentrov/dpll/theorysolver.h"
+
 namespace zent {
 namespace arr {
 
 ArrSolverBase::~ArrSolverBase() = default;
+
+int lemma_flags(const Configuration::Theory::Arr& config, int flags) {
+    return config.parent->parent->model_generation ? flags | TheorySolver::LEMMA_PROBLEM_ATOMS
+                                                   : flags;
+}
 
 } // namespace arr
 } // namespace zent

@@ -27,6 +27,12 @@ protected:
     int level5_;
 };
 
+// The flags of an array lemma for the search core: with model generation
+// its atoms become the problem's, so that the model values the terms the
+// array values are built over (fresh witness indices and their reads among
+// them) through the equalities the theories found for them.
+int lemma_flags(const Configuration::Theory::Arr& config, int flags);
+
 } // namespace arr
 } // namespace zent
 
