@@ -207,9 +207,9 @@ Options forced_over(Options options, const std::string& forced) {
 // Deep scripts, 10 to 40 assertions with lets and shared subterms, each
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
-    const int count = std::atoi(
-        setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", test_support::full_tests() ? "100" : "2")
-            .c_str());
+    const std::string requested_count = setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", "");
+    const int count = std::atoi(requested_count.empty() ? (test_support::full_tests() ? "100" : "2")
+                                                        : requested_count.c_str());
     const unsigned first_seed =
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20261233")));
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
@@ -227,7 +227,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
         int wrong_models = 0;
         int errors = 0;
         int scripts = 0;
-        for (int n = 0; n < count; ++n) {
+        // The suite takes one deep script of arrays of arrays: each is dear.
+        const int logic_count =
+            logic.arrays && requested_count.empty() && !test_support::full_tests() ? 1 : count;
+        for (int n = 0; n < logic_count; ++n) {
             const unsigned seed = first_seed + static_cast<unsigned>(n);
             ++scripts;
             std::mt19937 rng(seed);

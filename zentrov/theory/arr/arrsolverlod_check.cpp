@@ -635,7 +635,7 @@ bool ArraySolverLOD::check_queue() {
     while (!queue.empty()) {
         const ToCheck item = queue.front();
         queue.pop_front();
-        log(4) << "Handling " << item.to_str() << " .." << endlog;
+        log(4) << "Handling " << item << " .." << endlog;
         if (!item.c) {
             const Term* atom = item.r;
             if (!arr_euf.has_node(atom)) {

@@ -1948,8 +1948,9 @@ bool has_option(const Setting& setting, const std::string& name, const std::stri
 // whose model value broke the write at the driver's default setting (an
 // array of arrays beside writes over its elements), and three checks whose
 // third, after a pop, answered unknown with models on for the same reason.
-// Each gets the peers' answers in every setting, with every model holding;
-// the peers, where installed, confirm the answers.
+// Each gets the peers' answers in every setting (a sample of them in the
+// suite), with every model holding; the peers, where installed, confirm
+// the answers.
 TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
     struct Case {
         const char* file;
@@ -1961,7 +1962,6 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
     };
     const std::vector<Setting> engines = engine_settings();
     const std::vector<Setting> options = option_settings();
-    std::size_t index = 0;
     for (const Case& c : cases) {
         std::ifstream in(std::string(TARNWICK_TEST_DATA "/zentrov/arr/") + c.file);
         ASSERT_TRUE(in) << c.file;
@@ -1976,18 +1976,21 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
                 }
             }
         }
-        // Every engine setting with substitution, those without it and the
-        // options of the table in turn (all with TARNWICK_FULL_TESTS).
+        // Every setting with TARNWICK_FULL_TESTS; in the suite the default
+        // setting without models, as the driver runs it, eager lemmas
+        // without substitution, the other engine, and approximate checks,
+        // the first three with the saved polarity.
         std::vector<Setting> settings;
-        for (std::size_t n = 0; n < engines.size(); ++n) {
-            if (engines[n].substitute || test_support::sampled(n + index, 4)) {
-                settings.push_back(engines[n]);
-            }
-        }
-        for (std::size_t n = 0; n < options.size(); ++n) {
-            if (test_support::sampled(n + index, 8)) {
-                settings.push_back(options[n]);
-            }
+        if (test_support::full_tests()) {
+            settings = engines;
+            settings.insert(settings.end(), options.begin(), options.end());
+        } else {
+            const std::pair<std::string, std::string> saved{"dpll.branching_random_ignore_polarity",
+                                                            "false"};
+            settings = {Setting{0, true, true, false, {saved}},
+                        Setting{0, false, false, true, {saved}},
+                        Setting{1, true, true, true, {saved}},
+                        Setting{0, true, true, true, {{"theory.arr.check_on_approx", "true"}}}};
         }
         for (const Setting& setting : settings) {
             // Without interface equalities the theories are not reconciled
@@ -2015,7 +2018,6 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
                 ADD_FAILURE() << where << ": " << f;
             }
         }
-        ++index;
     }
 }
 
