@@ -1977,9 +1977,9 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
             }
         }
         // Every setting with TARNWICK_FULL_TESTS; in the suite the default
-        // setting without models, as the driver runs it, eager lemmas
-        // without substitution, the other engine, and approximate checks,
-        // the first three with the saved polarity.
+        // setting with and without models, the latter as the driver runs
+        // it, then without models, eager lemmas without substitution and the
+        // other engine with the saved polarity, and approximate checks.
         std::vector<Setting> settings;
         if (test_support::full_tests()) {
             settings = engines;
@@ -1987,7 +1987,9 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
         } else {
             const std::pair<std::string, std::string> saved{"dpll.branching_random_ignore_polarity",
                                                             "false"};
-            settings = {Setting{0, true, true, false, {saved}},
+            settings = {Setting{0, true, true, true},
+                        Setting{0, true, true, false},
+                        Setting{0, true, true, false, {saved}},
                         Setting{0, false, false, true, {saved}},
                         Setting{1, true, true, true, {saved}},
                         Setting{0, true, true, true, {{"theory.arr.check_on_approx", "true"}}}};
