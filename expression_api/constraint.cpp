@@ -102,7 +102,9 @@ SolverResult* ConstraintImpl::solve() {
     case ZENT_UNSAT:
         return new SolverResult(SolverResult::UNSATISFIABLE);
     default:
-        // A search the deadline stopped is the library's interruption, not an answer.
+        // A search the deadline stopped is the library's interruption, not an answer; nor is
+        // one that ran out of memory.
+        ZentEnc_fail_when_out_of_memory();
         ZentEnc_interrupt_when_out_of_time(encoder_);
         return new SolverResult(SolverResult::UNDECIDED);
     }

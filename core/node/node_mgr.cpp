@@ -6,15 +6,13 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/logger.h"
 #include "core/utils/object_private.h"
-#include "core/utils/stream_mgr.h"
 #include "quarl/mm.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 // The bucket arrays and chunks come from the standard allocator rather than MMalloc, whose
-// failure hook ends the run: a failed growth must be able to fall back to an in-place resize,
-// and a failed chunk allocation has its own report.
+// failure hook ends the run: a failed growth must be able to fall back to an in-place resize.
+// Every other failed allocation goes to the hook as one of MMalloc does.
 
 const uint32_t node_mgr_primes[NODE_MGR_MAX_GROWTHS + 1] = {
     49157,     98317,     196613,    393241,     786433,      1572869,
@@ -29,11 +27,6 @@ const int GROWTH_LOG_LEVEL = 3;
 
 BrannocEnv_ptr node_mgr_env(const NodeMgr_ptr self) {
     return EnvObject_get_environment(ENV_OBJECT(self));
-}
-
-ErrorMgr_ptr node_mgr_error_mgr(const NodeMgr_ptr self) {
-    BrannocEnv_ptr env = node_mgr_env(self);
-    return env != nullptr ? (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER) : nullptr;
 }
 
 // Appends the node (its link already cleared) at the tail of a chain.
@@ -60,23 +53,12 @@ void node_mgr_grow(NodeMgr_ptr self) {
     }
 }
 
-[[noreturn]] void node_mgr_chunk_failure(NodeMgr_ptr self) {
-    ErrorMgr_ptr errmgr = node_mgr_error_mgr(self);
-    if (errmgr == nullptr) {
-        std::fprintf(stderr, "node_alloc: out of memory\n");
-        std::fprintf(stderr, "Memory in use for nodes = %ld\n", (long)self->memory);
-        std::exit(1);
-    }
-    StreamMgr_print_error(ErrorMgr_get_stream_manager(errmgr), "node_alloc: out of memory\n");
-    ErrorMgr_internal_error(errmgr, "Memory in use for nodes = %ld\n", (long)self->memory);
-}
-
 node_ptr node_mgr_take_free_node(NodeMgr_ptr self) {
     if (self->free_list == nullptr) {
         size_t size = NODE_MGR_CHUNK_SLOTS * sizeof(node_rec);
         auto chunk = (node_ptr)std::malloc(size);
         if (chunk == nullptr) {
-            node_mgr_chunk_failure(self);
+            raise_out_of_memory(size);
         }
         self->memory += (int64_t)size;
         chunk[0].link = self->chunks;
@@ -173,7 +155,7 @@ void node_mgr_rehash_in_place(NodeMgr_ptr self, uint32_t new_count) {
     uint32_t old_count = self->bucket_count;
     auto buckets = (node_ptr*)std::realloc(self->buckets, (size_t)new_count * sizeof(node_ptr));
     if (buckets == nullptr) {
-        error_out_of_memory((size_t)new_count * sizeof(node_ptr));
+        raise_out_of_memory((size_t)new_count * sizeof(node_ptr));
     }
     for (uint32_t i = old_count; i < new_count; ++i) {
         buckets[i] = nullptr;
@@ -209,11 +191,7 @@ NodeMgr_ptr NodeMgr_create(BrannocEnv_ptr env) {
     self->growth_index = 1;
     self->buckets = (node_ptr*)std::calloc(self->bucket_count, sizeof(node_ptr));
     if (self->buckets == nullptr) {
-        ErrorMgr_ptr errmgr = node_mgr_error_mgr(self);
-        if (errmgr == nullptr) {
-            error_out_of_memory((size_t)self->bucket_count * sizeof(node_ptr));
-        }
-        ErrorMgr_internal_error(errmgr, "node_init: Out of Memory in allocating the node hash\n");
+        raise_out_of_memory((size_t)self->bucket_count * sizeof(node_ptr));
     }
     return self;
 }

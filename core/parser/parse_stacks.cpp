@@ -1,5 +1,7 @@
 #include "core/parser/parse_stacks.h"
 
+#include "core/utils/error_mgr.h"
+
 #include <cstdlib>
 
 namespace {
@@ -14,6 +16,10 @@ void* parser_stack_alloc(size_t size) {
     for (void*& slot : held_blocks) {
         if (slot == nullptr) {
             slot = std::malloc(size);
+            if (slot == nullptr) {
+                // Not the parser's "memory exhausted": that would read as a syntax error.
+                raise_out_of_memory(size);
+            }
             return slot;
         }
     }

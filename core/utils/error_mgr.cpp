@@ -108,14 +108,27 @@ void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node) {
 }
 
 void init_memory(void) {
-    MMoutOfMemory = error_out_of_memory;
+    if (MMoutOfMemory == nullptr || MMoutOfMemory == MMout_of_memory) {
+        MMoutOfMemory = error_out_of_memory;
+    }
 }
 
 void error_out_of_memory(size_t size) {
     std::fprintf(stderr, "\n##################################################\n");
-    std::fprintf(stderr, "### Out of memory allocating %lu bytes\n", (unsigned long)size);
+    if (size != 0) {
+        std::fprintf(stderr, "### Out of memory allocating %lu bytes\n", (unsigned long)size);
+    } else {
+        std::fprintf(stderr, "### Out of memory\n");
+    }
     std::fprintf(stderr, "##################################################\n");
     std::exit(ERROR_EXIT_STATUS);
+}
+
+void raise_out_of_memory(size_t size) {
+    if (MMoutOfMemory != nullptr) {
+        MMoutOfMemory(size);
+    }
+    error_out_of_memory(size);
 }
 
 // Handler stack.
@@ -321,9 +334,19 @@ bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) {
     return Stack_is_empty(self->io_atoms);
 }
 
+// The definitions being read when an error struck, innermost first. A chain of definitions as
+// deep as the walks allow would print without end: past the first few, only their count is told.
 void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
+    enum { SHOWN_DEFINITIONS = 5 };
+    int shown = 0;
+    int more = 0;
     while (!Stack_is_empty(self->io_atoms)) {
         node_ptr atom = (node_ptr)Stack_pop(self->io_atoms);
+        if (shown == SHOWN_DEFINITIONS) {
+            ++more;
+            continue;
+        }
+        ++shown;
         StreamMgr_print_error(self->streams, "in definition of ");
         error_mgr_print_node(self, atom);
         int line = ENTRY_POINT(EntryPoints_node_pkg(), node_get_lineno)(atom);
@@ -331,6 +354,9 @@ void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
             StreamMgr_print_error(self->streams, " at line %d", line);
         }
         StreamMgr_print_error(self->streams, "\n");
+    }
+    if (more > 0) {
+        StreamMgr_print_error(self->streams, "in %d definitions around them\n", more);
     }
 }
 

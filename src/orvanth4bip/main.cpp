@@ -71,15 +71,15 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     tarnwick::ConcLazyAbsWithKernel& lazy_abstraction = *engine;
     components.lazy_abstraction = std::move(engine);
 
-    end_building_deadline();
+    const double search_limit = end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
-    const double time_limit = options.get_float_option("time_limit");
-    if (time_limit >= 0.0) {
-        lazy_abstraction.set_time_limit(time_limit);
+    if (search_limit >= 0.0) {
+        lazy_abstraction.set_time_limit(search_limit);
     }
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(lazy_abstraction.reach(*components.analysis, state.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARWithKernelResult& result = *components.result;
     demote_undecided_safe(result);
@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.file_stem = file_stem_of(path);
         if (!build_front_end(path, components.file_stem, options.get_bool_option("dump_cfa"),
@@ -130,11 +132,13 @@ int main(int argc, char** argv) {
         brannoc::Manager::initialize();
         components.manager_initialized = true;
         components.environment = brannoc::Manager::environment();
-        if (!run_reporting_errors(components.environment,
+        if (!run_reporting_errors(components.environment, path,
                                   [&components, &options] { analyse(components, options); })) {
             quit_gracefully(components);
             return -1;
         }
+    } catch (const std::bad_alloc& failure) {
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARWithKernelResult result;
         print_time_limit_outcome("KernelMixedLazyAbs: Timeout.", result, [](const auto& outcome) {

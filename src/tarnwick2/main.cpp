@@ -72,11 +72,10 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
         engine.set_sleep_sets_enabled(true);
     }
 
-    end_building_deadline();
+    const double search_limit = end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
-    const double time_limit = options.get_float_option("time_limit");
-    if (time_limit >= 0.0) {
-        engine.set_time_limit(time_limit);
+    if (search_limit >= 0.0) {
+        engine.set_time_limit(search_limit);
     }
     if (options.get_bool_option("guided_search")) {
         Logger::log << "Main: Enable property guided search." << Logger::end;
@@ -85,6 +84,7 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
 
     const double start = vostrel::get_cpu_time();
     components.result.reset(engine.reach(*components.analysis, state_owner.release()));
+    end_if_solver_ran_out_of_memory();
     const double analysis_time = vostrel::get_cpu_time() - start;
     tarnwick::ConcCEGARResult& result = *components.result;
     demote_undecided_safe(result);
@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     start_run_log(options);
     start_building_deadline(options);
     try {
+        // From the front end on: GMP's numbers of the model's constants take memory too.
+        install_out_of_memory_hook();
         const std::string path = argv[index];
         components.stem = file_stem_of(path);
         if (!build_front_end(path, components.stem, options.get_bool_option("dump_cfa"),
@@ -138,11 +140,13 @@ int main(int argc, char** argv) {
         brannoc::Manager::initialize();
         components.library_started = true;
         components.environment = brannoc::Manager::environment();
-        if (!run_reporting_errors(components.environment,
+        if (!run_reporting_errors(components.environment, path,
                                   [&components, &options] { analyse(components, options); })) {
             quit_gracefully(components);
             return -1;
         }
+    } catch (const std::bad_alloc& failure) {
+        end_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARResult result(nullptr, tarnwick::ConcCEGARResult::UNKNOWN, nullptr,
                                          false);

@@ -155,7 +155,13 @@ inline zent_type mk(const DataType* t) {
     return r;
 }
 
-// Allocates count elements of size bytes; raises "malloc() failed".
+// The failure of zent_malloc.
+class malloc_failed : public Exception {
+public:
+    malloc_failed() : Exception("malloc() failed") {}
+};
+
+// Allocates count elements of size bytes; raises malloc_failed.
 void* zent_malloc(std::size_t count, std::size_t size);
 char* copy_string(const std::string& s);
 zent_term* copy_terms(const std::vector<const Term*>& terms, std::size_t* size);
@@ -163,19 +169,21 @@ zent_term* copy_terms(const std::vector<const Term*>& terms, std::size_t* size);
 // Stores the message in the environment's last error, when there is one.
 void set_error(zent_env env, const char* msg) noexcept;
 
+// Inside a handler: counts the exception being handled in zent_num_memory_failures when it
+// says that memory ran out (std::bad_alloc or malloc_failed).
+void count_memory_failure() noexcept;
+
+// Inside a handler: counts the exception being handled as count_memory_failure does and keeps
+// its message in the environment's last error.
+void report_failure(zent_env env) noexcept;
+
 // Runs f; any exception becomes the error value, and the message is kept
 // when the environment handle is valid.
 template <class R, class F> R guard(zent_env env, R error_value, F&& f) noexcept {
     try {
         return f();
-    } catch (const Exception& e) {
-        set_error(env, e.get_msg().c_str());
-    } catch (const std::bad_alloc&) {
-        set_error(env, "malloc() failed");
-    } catch (const std::exception& e) {
-        set_error(env, e.what());
     } catch (...) {
-        set_error(env, "unknown error");
+        report_failure(env);
     }
     return error_value;
 }

@@ -4,6 +4,7 @@
 #include "zentrov/utils/filestreams.h"
 #include "zentrov/utils/version.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -32,7 +33,7 @@ void* zent_malloc(std::size_t count, std::size_t size) {
     }
     void* p = std::malloc(bytes);
     if (!p) {
-        throw Exception("malloc() failed");
+        throw malloc_failed();
     }
     return p;
 }
@@ -64,7 +65,40 @@ void set_error(zent_env env, const char* msg) noexcept {
         r->last_error = msg;
     } catch (...) {
         // Keeping the message needs memory that is not there.
+        count_memory_failure();
         r->last_error.clear();
+    }
+}
+
+namespace {
+
+std::atomic<std::size_t> memory_failures{0};
+
+} // namespace
+
+void count_memory_failure() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ++memory_failures;
+    } catch (const malloc_failed&) {
+        ++memory_failures;
+    } catch (...) {
+    }
+}
+
+void report_failure(zent_env env) noexcept {
+    count_memory_failure();
+    try {
+        throw;
+    } catch (const Exception& e) {
+        set_error(env, e.get_msg().c_str());
+    } catch (const std::bad_alloc&) {
+        set_error(env, "malloc() failed");
+    } catch (const std::exception& e) {
+        set_error(env, e.what());
+    } catch (...) {
+        set_error(env, "unknown error");
     }
 }
 
@@ -98,6 +132,7 @@ template <class Load> zent_config make_config(Load load) noexcept {
         out.repr = c;
         return out;
     } catch (...) {
+        count_memory_failure();
         if (c) {
             delete_config(c);
         }
@@ -122,6 +157,7 @@ zent_env make_env(zent_config cfg, zent_env sibling, bool shared) noexcept {
         out.repr = r.release();
         return out;
     } catch (...) {
+        count_memory_failure();
         return zent_error_env;
     }
 }
@@ -142,8 +178,13 @@ char* zent_get_version(void) {
     try {
         return copy_string(program_version());
     } catch (...) {
+        count_memory_failure();
         return nullptr;
     }
+}
+
+size_t zent_num_memory_failures(void) {
+    return memory_failures.load();
 }
 
 const char* zent_last_error_message(zent_env env) {
@@ -201,6 +242,7 @@ int zent_set_option(zent_config cfg, const char* name, const char* value) {
         static_cast<CConfiguration*>(cfg.repr)->setter.set_option(name, value, 0);
         return 0;
     } catch (...) {
+        count_memory_failure();
         return -1;
     }
 }

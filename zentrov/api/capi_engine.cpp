@@ -115,6 +115,7 @@ template <class F> int with_events(zent_dpll_callback cb, F f) noexcept {
         CExternalDpllInterface::Callback* c = callback_of(cb);
         return c ? f(*c) : -1;
     } catch (...) {
+        capi::count_memory_failure();
         return -1;
     }
 }

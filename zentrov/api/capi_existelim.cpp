@@ -13,6 +13,7 @@ template <class F> zent_term quiet_term(F&& f) noexcept {
     try {
         return capi::mk(f());
     } catch (...) {
+        capi::count_memory_failure();
         return zent_error_term;
     }
 }

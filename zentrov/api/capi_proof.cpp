@@ -52,6 +52,7 @@ zent_proof_manager zent_get_proof_manager(zent_env env) {
         return reinterpret_cast<zent_proof_manager>(new ProofManager(
             e->get_term_manager(), e->get_dpll_solver(), e->get_theory_manager(), p));
     } catch (...) {
+        count_memory_failure();
         return nullptr;
     }
 }
@@ -67,6 +68,7 @@ zent_proof zent_get_proof(zent_proof_manager manager) {
     try {
         return handle(reinterpret_cast<ProofManager*>(manager)->get());
     } catch (...) {
+        count_memory_failure();
         return nullptr;
     }
 }

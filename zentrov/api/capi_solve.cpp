@@ -218,6 +218,7 @@ int zent_model_iterator_next(zent_model_iterator it, zent_term* t, zent_term* v)
         ++r->current;
         return 0;
     } catch (...) {
+        count_memory_failure();
         return -1;
     }
 }
@@ -291,6 +292,7 @@ int zent_set_termination_test(zent_env env, zent_termination_test func, void* us
         r->env->set_termination_test(&r->termination_adapter);
         return 0;
     } catch (...) {
+        count_memory_failure();
         return -1;
     }
 }

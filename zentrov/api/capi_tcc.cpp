@@ -17,6 +17,7 @@ template <class R, class F> R quiet(R error_value, F&& f) noexcept {
     try {
         return f();
     } catch (...) {
+        capi::count_memory_failure();
         return error_value;
     }
 }

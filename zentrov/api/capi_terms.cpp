@@ -34,6 +34,7 @@ template <class F> int recognise(zent_env env, zent_term t, F f) noexcept {
     try {
         return f(mgr_of(env), static_cast<const Term*>(t.repr)->get_symbol()) ? 1 : 0;
     } catch (...) {
+        count_memory_failure();
         return 0;
     }
 }
@@ -442,6 +443,7 @@ zent_decl zent_find_decl(zent_env env, const char* name) {
         const Symbol* s = env_of(env)->get_symbol(name);
         return s ? mk(s) : zent_error_decl;
     } catch (...) {
+        count_memory_failure();
         return zent_error_decl;
     }
 }
@@ -465,6 +467,7 @@ int zent_term_to_number(zent_env env, zent_term t, mpq_t out) {
         q.to_mpq(out);
         return 0;
     } catch (...) {
+        count_memory_failure();
         return -1;
     }
 }

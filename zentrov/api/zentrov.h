@@ -89,6 +89,9 @@ struct zent_ext_dpll_interface {
 void zent_free(void* mem);
 char* zent_get_version(void);
 const char* zent_last_error_message(zent_env env);
+/* How many calls have failed because memory ran out, since the process started;
+ * their message, where one is kept, is "malloc() failed". */
+size_t zent_num_memory_failures(void);
 zent_config zent_create_config(void);
 zent_config zent_create_default_config(const char* logic);
 zent_config zent_parse_config(const char* text);

@@ -1,6 +1,7 @@
 // The identifier-list file reader.
 
 #include "tests/core/parser/parser_env.h"
+#include "tests/support/line_ends.h"
 
 #include "core/parser/parser_id_list.h"
 #include "core/utils/node_list.h"
@@ -131,6 +132,21 @@ TEST_F(ParserIdListTest, ErrorsReportTheLineAndTokenAndEndTheRead) {
     EXPECT_EQ(std::make_pair(true, std::string("\nIn id list file line 1: at token \"/\": "
                                                "illegal character\n")),
               read("/"));
+}
+
+// CR, LF and CRLF each end a line and a comment.
+TEST_F(ParserIdListTest, EveryLineEndEndsALine) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
+        SCOPED_TRACE(style.name);
+        ParserIdList_reset(parser);
+        EXPECT_EQ(std::make_pair(false, std::string()),
+                  read(test_support::with_line_ends("a -- b\nc /-- d\ne --/ f", style)));
+        EXPECT_EQ((std::vector<std::string>{"(ATOM a)", "(ATOM c)", "(ATOM f)"}), ids());
+        ParserIdList_reset(parser);
+        EXPECT_EQ(std::make_pair(true, std::string("\nIn id list file line 4: at token \"\": "
+                                                   "syntax error\n")),
+                  read(test_support::with_line_ends("a -- b\n/-- c\nd --/\nb.", style)));
+    }
 }
 
 TEST_F(ParserIdListTest, LongFilesAreReadWhole) {

@@ -46,6 +46,7 @@ void tcc_zent_enc_init(TCCZentEnc_ptr self, BddEnc_ptr bdd_enc, bool flag,
     zent_enc_init(enc, bdd_enc, false, true, nullptr);
     self->tcc = make(ZentEnc_get_environment(enc));
     if (self->tcc == nullptr) {
+        ZentEnc_fail_when_out_of_memory();
         BrannocEnv_ptr env = zent_enc_lib_env(enc);
         zent_enc_deinit(enc);
         ErrorMgr_internal_error((ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER),

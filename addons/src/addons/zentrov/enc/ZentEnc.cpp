@@ -125,6 +125,7 @@ SymbTable_ptr zent_enc_symb_table(const ZentEnc_ptr self) {
 }
 
 void zent_enc_internal_error(const ZentEnc_ptr self, const char* fmt, ...) {
+    ZentEnc_fail_when_out_of_memory();
     va_list args;
     va_start(args, fmt);
     va_list copy;
@@ -360,9 +361,16 @@ void ZentEnc_interrupt_when_out_of_time(const ZentEnc_ptr self) {
     ErrorMgr_check_deadline(errors_of_encoder(self));
 }
 
+void ZentEnc_fail_when_out_of_memory(void) {
+    if (zent_num_memory_failures() != 0) {
+        raise_out_of_memory(0);
+    }
+}
+
 int ZentEnc_solve(ZentEnc_ptr self) {
     zent_result result = zent_solve(self->env);
     if (result == ZENT_UNKNOWN) {
+        ZentEnc_fail_when_out_of_memory();
         ZentEnc_interrupt_when_out_of_time(self);
         zent_enc_internal_error(self, "%s:%d:%s: Solver replied UNKNOWN", SOURCE, __LINE__,
                                 "ZentEnc_solve");

@@ -32,6 +32,10 @@ void ZentEnc_stop_at_deadline(ZentEnc_ptr self);
 // The interruption of the library's error manager when its deadline has passed; otherwise
 // returns. For a failed solver call, before it is reported as an error.
 void ZentEnc_interrupt_when_out_of_time(const ZentEnc_ptr self);
+// The library's out-of-memory failure (the allocation-failure hook) once a call of the solver has
+// failed for memory; otherwise returns. For a failed solver call, before it is reported or
+// taken as an undecided answer.
+void ZentEnc_fail_when_out_of_memory(void);
 
 int ZentEnc_push_backtrack_point(ZentEnc_ptr self);
 void ZentEnc_pop_backtrack_point(ZentEnc_ptr self);

@@ -99,6 +99,7 @@ zent_term symbol_to_term(Ctx& c, node_ptr e, int time, bool numeric) {
         ZentEnc_allocates_vars_upto_time(c.self, t);
         zent_term term = ZentEnc_term_from_timed_var(c.self, name, t);
         if (ZENT_ERROR_TERM(term)) {
+            ZentEnc_fail_when_out_of_memory();
             StreamMgr_nprint_error(c.streams, c.printer, "%s:%d:%s unexpected symbol (%N).\n",
                                    SOURCE, __LINE__, "zent_enc_symbol_to_term", name);
             ErrorMgr_internal_error(c.errors, "Aborting.");
@@ -891,6 +892,7 @@ zent_term zent_enc_expr_to_term_recur(ZentEnc_ptr self, node_ptr expr, int time,
     }
     zent_term result = translate(c, e, time, numeric);
     if (ZENT_ERROR_TERM(result)) {
+        ZentEnc_fail_when_out_of_memory();
         StreamMgr_nprint_error(c.streams, c.printer,
                                "\nZentEnc: expr_to_term failure.\nMay be related to the linked "
                                "zentrov version\nExpression was:\n%N\n",

@@ -568,6 +568,7 @@ zent_term ZentEnc_expr_get_value(ZentEnc_ptr self, node_ptr expr) {
     zent_term term = ZentEnc_expr_to_term(self, expr);
     zent_term value = zent_get_model_value(self->env, term);
     if (ZENT_ERROR_TERM(value)) {
+        ZentEnc_fail_when_out_of_memory();
         auto streams =
             (StreamMgr_ptr)BrannocEnv_get_value(zent_enc_lib_env(self), ENV_STREAM_MANAGER);
         zent_print_last_error(StreamMgr_get_error_stream(streams), self->env);
