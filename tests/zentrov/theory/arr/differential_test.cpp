@@ -957,7 +957,8 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
 // at k the value of a read made in a popped scope over (select c k), which
 // has no theory value: (select c k) takes the element of c's value at k.
 // In both engines, lazy and eager, with and without models, every check is
-// decided as under the default setting.
+// decided as under the default setting, and z3, where installed, takes each
+// model as printed.
 TEST(ArrDifferential, ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
     const unsigned seed = 34001716;
     ScriptMaker maker(Logic::QF_AX, seed, 5);
@@ -968,8 +969,12 @@ TEST(ArrDifferential, ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues
             for (const bool models : {true, false}) {
                 Setting setting{mode, lazy, true, models};
                 setting.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
-                const Outcome o = arr_oracle::run(script, setting, 10000);
+                const Outcome o = arr_oracle::run(script, setting, 10000, true);
                 EXPECT_EQ(usual.answers, o.answers) << setting.text();
+                for (const arr_oracle::PrintedModel& m : o.printed) {
+                    EXPECT_EQ("", arr_oracle::z3_refutes(script, m))
+                        << setting.text() << ", check " << m.check;
+                }
                 for (const std::string& f : o.faults) {
                     ADD_FAILURE() << "QF_AX, seed " << seed << ", " << setting.text() << ": " << f;
                 }
@@ -1730,8 +1735,8 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
         // a is (K #b010). Either the if-then-else is a, so x is #b010 and c
         // is #b010 outside i; or c is x outside k and #b010 outside i, so x
         // is #b010 at a third index. Either way c[j] is x.
-        {"a write over a constant array equal to a write over a base read elsewhere",
-         Logic::QF_ABV, "(Array (_ BitVec 2) (_ BitVec 3))",
+        {"a write over a constant array equal to a write over a base read elsewhere", Logic::QF_ABV,
+         "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (= (ite (not (= (store c k x) (K x))) a (store a i x)) (store c i x)))"
          "(assert (= (K #b010) a))(assert (distinct (select c j) x))(assert (distinct i j))"
          "(check-sat)",
@@ -1954,7 +1959,7 @@ bool has_option(const Setting& setting, const std::string& name, const std::stri
 // third, after a pop, answered unknown with models on for the same reason.
 // Each gets the peers' answers in every setting (a sample of them in the
 // suite), with every model holding; the peers, where installed, confirm
-// the answers.
+// the answers, and z3 takes each model as printed.
 TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
     struct Case {
         const char* file;
@@ -2005,8 +2010,12 @@ TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
             // indices, gets an extensionality lemma: the budget may stop it.
             const bool unreconciled = has_option(setting, "theory.interface_eq_policy", "3");
             const bool unfiltered = has_option(setting, "theory.arr.enable_ext_arg", "false");
-            const Outcome o = arr_oracle::run(script, setting, unfiltered ? 300 : 10000);
+            const Outcome o = arr_oracle::run(script, setting, unfiltered ? 300 : 10000, true);
             const std::string where = std::string(c.file) + ", " + setting.text();
+            for (const arr_oracle::PrintedModel& m : o.printed) {
+                const std::string refuted = arr_oracle::z3_refutes(script, m);
+                EXPECT_EQ("", refuted) << where << ", check " << m.check;
+            }
             ASSERT_EQ(c.expected.size(), o.answers.size()) << where;
             std::size_t unknowns = 0;
             for (std::size_t k = 0; k < o.answers.size(); ++k) {
