@@ -1735,8 +1735,8 @@ TEST(ArrDifferential, WritesOverBasesEqualToConstantArraysAreDecided) {
         // a is (K #b010). Either the if-then-else is a, so x is #b010 and c
         // is #b010 outside i; or c is x outside k and #b010 outside i, so x
         // is #b010 at a third index. Either way c[j] is x.
-        {"a write over a constant array equal to a write over a base read elsewhere", Logic::QF_ABV,
-         "(Array (_ BitVec 2) (_ BitVec 3))",
+        {"a write over a constant array equal to a write over a base read elsewhere",
+         Logic::QF_ABV, "(Array (_ BitVec 2) (_ BitVec 3))",
          "(assert (= (ite (not (= (store c k x) (K x))) a (store a i x)) (store c i x)))"
          "(assert (= (K #b010) a))(assert (distinct (select c j) x))(assert (distinct i j))"
          "(check-sat)",
