@@ -76,8 +76,8 @@ private:
                 return zent_make_bv_number(env_, t.atom.substr(2).c_str(), t.atom.size() - 2, 2);
             }
             if (t.atom.rfind("#x", 0) == 0) {
-                return zent_make_bv_number(env_, t.atom.substr(2).c_str(), 4 * (t.atom.size() - 2),
-                                           16);
+                return zent_make_bv_number(env_, t.atom.substr(2).c_str(),
+                                           4 * (t.atom.size() - 2), 16);
             }
             if (t.atom[0] >= '0' && t.atom[0] <= '9') {
                 return zent_make_number(env_, t.atom.c_str());
