@@ -8,8 +8,9 @@ namespace arr {
 ArrSolverBase::~ArrSolverBase() = default;
 
 int lemma_flags(const Configuration::Theory::Arr& config, int flags) {
-    return config.parent->parent->model_generation ? flags | TheorySolver::LEMMA_PROBLEM_ATOMS
-                                                   : flags;
+    const bool problem_atoms =
+        config.parent->parent->model_generation && !config.parent->pure_literal_filtering;
+    return problem_atoms ? flags | TheorySolver::LEMMA_PROBLEM_ATOMS : flags;
 }
 
 } // namespace arr

@@ -711,6 +711,15 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     }
 }
 
+// A deep script under the lemmas-on-demand engine with eager interface
+// equalities and pure-literal filtering, whose model could not be read
+// ("Invalid model") while the atoms of array lemmas were taken as the
+// problem's: every check answers as under the default setting and every
+// model holds.
+TEST(ArrDifferential, DeepScriptsUnderPureLiteralFilteringGiveModels) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_AUFLIA, 34000068);
+}
+
 // A deep script under eager lemmas, pure-literal filtering and delayed alien
 // equalities whose model could once not be read ("no model iterator:
 // Invalid model"): every check answers as under the default setting and
