@@ -72,9 +72,23 @@ std::uint64_t fold_terms(const Term* t, hsh::HashMap<const Term*, std::uint64_t>
 // of two array values, whose indices of a declared sort are as many as
 // needed, and a read of an array value at an index value; hands everything
 // else on.
+// The canonical form of an array value, once per value and model: nested
+// values share their parts, which are canonicalised again at every level.
+const Term* cached_canonical(TermManager* mgr, hsh::HashMap<const Term*, const Term*>* cache,
+                             const Term* value) {
+    auto known = cache->find(value);
+    if (known != cache->end()) {
+        return known->second;
+    }
+    const Term* c = termsimpl::canonical_array_value(mgr, value);
+    cache->insert({value, c});
+    return c;
+}
+
 class ModelTermSimplifier : public TermSimplifier {
 public:
-    explicit ModelTermSimplifier(TermManager* mgr) : mgr_(mgr), previous_(mgr->get_simplifier()) {
+    ModelTermSimplifier(TermManager* mgr, hsh::HashMap<const Term*, const Term*>* canonical)
+        : mgr_(mgr), previous_(mgr->get_simplifier()), canonical_(canonical) {
         mgr_->set_simplifier(this);
     }
     ~ModelTermSimplifier() override { mgr_->set_simplifier(previous_); }
@@ -94,8 +108,8 @@ public:
         }
         if (tag == SymbolTag::EQ && args.size() == 2 && is_array_value(args[0]) &&
             is_array_value(args[1])) {
-            const Term* x = termsimpl::canonical_array_value(mgr_, args[0]);
-            const Term* y = termsimpl::canonical_array_value(mgr_, args[1]);
+            const Term* x = cached_canonical(mgr_, canonical_, args[0]);
+            const Term* y = cached_canonical(mgr_, canonical_, args[1]);
             if (x && y) {
                 return x == y ? mgr_->make_true() : mgr_->make_false();
             }
@@ -137,6 +151,7 @@ private:
 private:
     TermManager* mgr_;
     TermSimplifier* previous_;
+    hsh::HashMap<const Term*, const Term*>* canonical_;
 };
 
 // Reports the terminal candidates of a walk by mode (see find_terminals).
@@ -528,7 +543,17 @@ bool ModelStore::should_tell_to_model_solver(const Term* t) const {
 }
 
 bool ModelStore::is_good_model_value(const Term* t) {
-    return termsimpl::is_value(mgr_, t, true);
+    // Array values are walked whole: each is walked once per model.
+    if (t->get_arity() == 0) {
+        return termsimpl::is_value(mgr_, t, true);
+    }
+    auto known = good_values_.find(t);
+    if (known != good_values_.end()) {
+        return known->second;
+    }
+    const bool good = termsimpl::is_value(mgr_, t, true);
+    good_values_.insert({t, good});
+    return good;
 }
 
 const Term* ModelStore::get_normalized(const Term* t) {
@@ -568,7 +593,7 @@ std::uint64_t ModelStore::height(const Term* t) {
 
 // The normal form of t, or null when a class is met again below itself.
 const Term* ModelStore::normalize(const Term* t, bool lowest_members) {
-    ModelTermSimplifier simplifier(mgr_);
+    ModelTermSimplifier simplifier(mgr_, &canonical_values_);
     norm_cache_.clear();
     norm_stack_.clear();
     norm_cache_[mgr_->make_true()] = mgr_->make_true();
@@ -622,7 +647,7 @@ const Term* ModelStore::normalize(const Term* t, bool lowest_members) {
             // Equal array values are one term, so that functions applied
             // to them are congruent.
             if (is_array(result) && is_good_model_value(result)) {
-                if (const Term* c = termsimpl::canonical_array_value(mgr_, result)) {
+                if (const Term* c = cached_canonical(mgr_, &canonical_values_, result)) {
                     result = c;
                 }
             }
@@ -717,7 +742,7 @@ void ModelStore::compute() {
             if (is_array(t)) {
                 if (!is_good_model_value(v)) {
                     open_arrays.emplace_back(t, v);
-                } else if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+                } else if (const Term* c = cached_canonical(mgr_, &canonical_values_, v)) {
                     v = c;
                 }
             }
@@ -941,7 +966,7 @@ int ModelStore::invent_value(const Term* x, int counter) {
 }
 
 bool ModelStore::value_parents(const Term* x, bool trial) {
-    ModelTermSimplifier simplifier(mgr_);
+    ModelTermSimplifier simplifier(mgr_, &canonical_values_);
     std::vector<const Term*> work{x};
     hsh::HashSet<const Term*> done;
     std::vector<const Term*> members;
@@ -1116,7 +1141,7 @@ int ModelStore::settle_reading_array_values(
         if (!is_good_model_value(v)) {
             throw error("Invalid model");
         }
-        if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+        if (const Term* c = cached_canonical(mgr_, &canonical_values_, v)) {
             v = c;
         }
         const Term* e = make_interface_equality(mgr_, open.first, v);
@@ -1163,7 +1188,7 @@ int ModelStore::settle_array_values(
         if (!is_good_model_value(v)) {
             throw error("Invalid model");
         }
-        if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+        if (const Term* c = cached_canonical(mgr_, &canonical_values_, v)) {
             v = c;
         }
         const Term* e = make_interface_equality(mgr_, open.first, v);
@@ -1211,7 +1236,7 @@ bool ModelStore::reads_and_writes_agree() {
             }
             const Term* v;
             {
-                ModelTermSimplifier simplifier(mgr_);
+                ModelTermSimplifier simplifier(mgr_, &canonical_values_);
                 v = mgr_->make_term(m->get_symbol(), args);
             }
             if (!is_good_model_value(v)) {
@@ -1219,14 +1244,14 @@ bool ModelStore::reads_and_writes_agree() {
             }
             if (!value) {
                 value = get_normalized(r);
-                if (const Term* c = termsimpl::canonical_array_value(mgr_, value)) {
+                if (const Term* c = cached_canonical(mgr_, &canonical_values_, value)) {
                     value = c;
                 }
             }
             if (!is_good_model_value(value)) {
                 break;
             }
-            if (const Term* c = termsimpl::canonical_array_value(mgr_, v)) {
+            if (const Term* c = cached_canonical(mgr_, &canonical_values_, v)) {
                 v = c;
             }
             if (v != value) {

@@ -194,6 +194,10 @@ private:
     std::vector<const Term*> norm_args_;
     std::vector<const Term*> iter_args_;
     hsh::HashMap<const Term*, const Term*> norm_cache_;
+    // The canonical form of each array value met (null where it has none),
+    // and whether each compound term asked about is a good value.
+    hsh::HashMap<const Term*, const Term*> canonical_values_;
+    hsh::HashMap<const Term*, bool> good_values_;
 };
 
 } // namespace zent

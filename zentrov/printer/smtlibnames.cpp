@@ -394,6 +394,10 @@ std::string SmtLibTermPrinter::to_smtlib(const DataType* type) {
         text << "(_ BitVec " << w << ")";
     } else if (tm->is_fp_type(type, &e, &m)) {
         text << "(_ FloatingPoint " << e << " " << m + 1 << ")";
+    } else if (type->get_id() != 0 && !type->get_name().empty()) {
+        // A declared sort not declared by this printer (a single term, say)
+        // keeps its own name, under which the readers know it.
+        text << to_smtlib(script_symbol_text(type->get_name()));
     }
     return sort_names[type] = text.str();
 }

@@ -2,6 +2,7 @@
 // reading formulas, single terms and named or annotated lists, their error
 // values, and random terms printed and read back through them.
 #include "tests/support/captured_file.h"
+#include "tests/support/run_program.h"
 #include "tests/zentrov/api/flatapi_testing.h"
 #include "tests/zentrov/parser/termgenerator.h"
 #include "tests/zentrov/smt2/failing_commands.h"
@@ -9,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -451,6 +457,72 @@ TEST(ZentFlatSmtLib, RandomTermsRoundTrip) {
         const std::string term_text = take(zent_to_smtlib2_term(fx.env, h));
         ASSERT_EQ(t, zent_from_string(fx.env, term_text.c_str()).repr) << term_text << fx.error();
     }
+}
+
+// Model values over declared sorts: an abstract value prints as its name,
+// a constant array or a write chain over one with the declared sorts' names,
+// and each text reads back as the same value of the same sort. z3, where
+// installed, takes the texts, with the abstract values declared as distinct
+// constants of their sorts, as a model of the assertion.
+TEST(ZentFlatSmtLib, ModelValuesOverDeclaredSortsReadBack) {
+    zent_env env = make_env({{"model_generation", "true"}});
+    const std::string declarations =
+        "(declare-sort U 0)(declare-sort V 0)(declare-fun a () (Array U U))(declare-fun i () U)"
+        "(declare-fun b () (Array U (Array U V)))(declare-fun e () V)";
+    const std::string assertion = "(and (= (select a i) i) (= (select (select b i) i) e))";
+    zent_term f = zent_from_smtlib2(env, (declarations + "(assert " + assertion + ")").c_str());
+    ASSERT_FALSE(ZENT_ERROR_TERM(f)) << zent_last_error_message(env);
+    ASSERT_EQ(0, zent_assert_formula(env, f));
+    ASSERT_EQ(ZENT_SAT, zent_solve(env));
+    // The abstract values met in the texts, by sort.
+    std::map<std::string, std::set<std::string>> abstract_values;
+    std::string equalities;
+    for (const char* name : {"a", "i", "b", "e", "(select b i)"}) {
+        zent_term t = zent_from_string(env, name);
+        ASSERT_FALSE(ZENT_ERROR_TERM(t)) << name;
+        zent_term v = zent_get_model_value(env, t);
+        ASSERT_FALSE(ZENT_ERROR_TERM(v)) << name << ": " << zent_last_error_message(env);
+        const std::string text = take(zent_to_smtlib2_term(env, v));
+        zent_term back = zent_from_string(env, text.c_str());
+        EXPECT_EQ(v.repr, back.repr)
+            << name << ": " << text << ": " << zent_last_error_message(env);
+        EXPECT_EQ(zent_term_get_type(t).repr, zent_term_get_type(back).repr) << text;
+        for (std::size_t at = text.find('@'); at != std::string::npos;
+             at = text.find('@', at + 1)) {
+            const std::string value = text.substr(at, text.find_first_of(" )", at) - at);
+            zent_term c = zent_from_string(env, value.c_str());
+            ASSERT_FALSE(ZENT_ERROR_TERM(c)) << value;
+            const bool of_u = zent_term_get_type(c).repr == zent_get_simple_type(env, "U").repr;
+            abstract_values[of_u ? "U" : "V"].insert(value);
+        }
+        equalities += std::string("(assert (= ") + name + " " + text + "))\n";
+    }
+    zent_destroy_env(env);
+    EXPECT_FALSE(abstract_values.empty());
+    const std::string z3 = test_support::find_on_path("z3");
+    if (z3.empty()) {
+        return;
+    }
+    std::string script = declarations + "\n";
+    for (const auto& sort : abstract_values) {
+        std::string names;
+        for (const std::string& v : sort.second) {
+            script += "(declare-fun " + v + " () " + sort.first + ")\n";
+            names += " " + v;
+        }
+        if (sort.second.size() > 1) {
+            script += "(assert (distinct" + names + "))\n";
+        }
+    }
+    script += equalities + "(assert " + assertion + ")\n(check-sat)\n";
+    char path[] = "/tmp/zent_flat_values_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << script;
+    const test_support::ProgramOutcome r = test_support::run_program(z3, "z3", {"-smt2", path});
+    unlink(path);
+    EXPECT_EQ("sat\n", r.out) << script << r.err;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Random scripts of every logic without arrays and floating point through
-// every mode of the theory solvers: each sat answer's model makes every
+// Random scripts of every logic without arrays and floating point, and of
+// QF_AX over two declared sorts with arrays of arrays, through every mode of
+// the theory solvers: each sat answer's model makes every
 // active assertion true under the tests' own evaluator, each unsat answer is
 // the one of z3 or cvc5 where installed, the modes and the SMT-LIB 2 driver
 // agree. A failing script is minimised and written out, to join the
@@ -174,15 +175,18 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
     if (logic.bit_vectors) {
         p.push_back("theory.bv.");
     }
+    if (logic.arrays) {
+        p.push_back("theory.arr.");
+    }
     return p;
 }
 
 // Deep scripts, 10 to 40 assertions with lets and shared subterms, each
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
-    const int count = std::atoi(
-        setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", test_support::full_tests() ? "100" : "2")
-            .c_str());
+    const std::string requested_count = setting("ZENTROV_DIFFERENTIAL_DEEP_COUNT", "");
+    const int count = std::atoi(requested_count.empty() ? (test_support::full_tests() ? "100" : "2")
+                                                        : requested_count.c_str());
     const unsigned first_seed =
         static_cast<unsigned>(std::stoul(setting("ZENTROV_DIFFERENTIAL_SEED", "20261233")));
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
@@ -201,7 +205,10 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
         int wrong_models = 0;
         int errors = 0;
         int scripts = 0;
-        for (int n = 0; n < count; ++n) {
+        // The suite takes one deep script of arrays of arrays: each is dear.
+        const int logic_count =
+            logic.arrays && requested_count.empty() && !test_support::full_tests() ? 1 : count;
+        for (int n = 0; n < logic_count; ++n) {
             const unsigned seed = first_seed + static_cast<unsigned>(n);
             ++scripts;
             std::mt19937 rng(seed);
@@ -220,7 +227,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
             if (verbose) {
                 std::cout << logic.name << " seed " << seed << settings << std::endl;
             }
-            ScriptGenerator generator(logic, seed, deep_shape(seed));
+            ScriptGenerator generator(logic, seed, deep_shape(logic, seed));
             const std::vector<std::string> commands = generator.script();
             const Verdict v = judge(commands, {mode}, r, seconds);
             total.checks += v.checks;
@@ -307,7 +314,7 @@ TEST(ZentrovDifferential, DeepScriptsOfFoundFaults) {
             mode.may_decline =
                 mode.may_decline || (o.first == "theory.interface_eq_policy" && o.second == "3");
         }
-        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        ScriptGenerator generator(*logic, c.seed, deep_shape(*logic, c.seed));
         const Verdict v = judge(generator.script(), {c.random ? mode : Mode{"default", {}}}, r, 60);
         std::string faults;
         for (const std::string& f : v.faults) {
@@ -340,7 +347,7 @@ TEST(ZentrovDifferential, DeepScriptsDecidedWithinABudget) {
     for (const Case& c : cases) {
         const Logic* logic = logic_named(c.logic);
         ASSERT_NE(nullptr, logic) << c.logic;
-        ScriptGenerator generator(*logic, c.seed, deep_shape(c.seed));
+        ScriptGenerator generator(*logic, c.seed, deep_shape(*logic, c.seed));
         Mode mode{"default", {}};
         mode.budget = c.budget;
         const Verdict v = judge(generator.script(), {mode}, r, 60);

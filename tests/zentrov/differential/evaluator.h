@@ -129,13 +129,17 @@ inline std::string symbol_name(const std::string& atom) {
 }
 
 struct Value {
-    enum Kind { BOOL, NUMBER, BITS, ABSTRACT };
+    enum Kind { BOOL, NUMBER, BITS, ABSTRACT, ARRAY };
     Kind kind = BOOL;
     bool truth = false;
     mpq_class number;
     unsigned width = 0;
     mpz_class bits; // in [0, 2^width)
     std::string abstract;
+    // An array: its default, then each index and its element, the indices
+    // in the order of their keys, no element equal to the default; so two
+    // arrays over an unbounded index sort are equal exactly when these are.
+    std::vector<Value> array;
 
     static Value of(bool b) {
         Value v;
@@ -166,6 +170,46 @@ struct Value {
         return v;
     }
 
+    static Value constant_array(const Value& element) {
+        Value v;
+        v.kind = ARRAY;
+        v.array.push_back(element);
+        return v;
+    }
+    Value selected(const Value& index) const {
+        for (std::size_t k = 1; k < array.size(); k += 2) {
+            if (array[k] == index) {
+                return array[k + 1];
+            }
+        }
+        return array.at(0);
+    }
+    Value stored(const Value& index, const Value& element) const {
+        Value v = constant_array(array.at(0));
+        const std::string at = index.key();
+        bool placed = false;
+        for (std::size_t k = 1; k < array.size(); k += 2) {
+            const std::string here = array[k].key();
+            if (!placed && at <= here) {
+                placed = true;
+                if (element != array[0]) {
+                    v.array.push_back(index);
+                    v.array.push_back(element);
+                }
+                if (at == here) {
+                    continue;
+                }
+            }
+            v.array.push_back(array[k]);
+            v.array.push_back(array[k + 1]);
+        }
+        if (!placed && element != array[0]) {
+            v.array.push_back(index);
+            v.array.push_back(element);
+        }
+        return v;
+    }
+
     bool operator==(const Value& o) const {
         if (kind != o.kind) {
             return false;
@@ -177,6 +221,8 @@ struct Value {
             return number == o.number;
         case BITS:
             return width == o.width && bits == o.bits;
+        case ARRAY:
+            return array == o.array;
         default:
             return abstract == o.abstract;
         }
@@ -192,6 +238,13 @@ struct Value {
             return number.get_str();
         case BITS:
             return bits.get_str() + "_" + std::to_string(width);
+        case ARRAY: {
+            std::string text = "(K " + array.at(0).key() + ")";
+            for (std::size_t k = 1; k < array.size(); k += 2) {
+                text += "[" + array[k].key() + ":" + array[k + 1].key() + "]";
+            }
+            return text;
+        }
         default:
             return abstract;
         }
@@ -444,6 +497,16 @@ private:
     }
 
     static Value builtin(const std::string& op, const std::vector<Value>& a) {
+        if (op == "select") {
+            return a.at(0).selected(a.at(1));
+        }
+        if (op == "store") {
+            return a.at(0).stored(a.at(1), a.at(2));
+        }
+        if (op == "const") {
+            // ((as const S) e)
+            return Value::constant_array(a.at(0));
+        }
         if (op == "not") {
             return Value::of(!a.at(0).truth);
         }

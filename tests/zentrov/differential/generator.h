@@ -20,9 +20,12 @@ struct Logic {
     bool uninterpreted_functions;
     bool uninterpreted_sort;
     bool bit_vectors;
+    // Arrays over U and a second declared sort V, and arrays of them.
+    bool arrays = false;
 };
 
-// The logics the harness covers; arrays and floating point are others.
+// The logics the harness covers: QF_AX over two declared sorts with arrays
+// of arrays; the other array logics and floating point are others'.
 const Logic logics[] = {
     {"QF_UF", Logic::NO_ARITHMETIC, false, true, true, false},
     {"QF_LIA", Logic::INTEGERS, false, false, false, false},
@@ -33,6 +36,7 @@ const Logic logics[] = {
     {"QF_UFLRA", Logic::REALS, false, true, false, false},
     {"QF_BV", Logic::NO_ARITHMETIC, false, false, false, true},
     {"QF_UFBV", Logic::NO_ARITHMETIC, false, true, false, true},
+    {"QF_AX", Logic::NO_ARITHMETIC, false, false, true, false, true},
 };
 
 // The generator's parameters.
@@ -63,6 +67,18 @@ inline Shape deep_shape(unsigned seed) {
     s.shared = true;
     s.incremental = rng() % 5 < 3;
     s.max_scopes = 3;
+    return s;
+}
+
+// Deep scripts of a logic: over arrays 5 to 15 assertions of depth 5 and 6,
+// which keep their arrays of arrays, writes over constant arrays and checks
+// after pops without the deepest nests of chains.
+inline Shape deep_shape(const Logic& logic, unsigned seed) {
+    Shape s = deep_shape(seed);
+    if (logic.arrays) {
+        s.assertions = 5 + (s.assertions - 10) % 11;
+        s.depth = 6;
+    }
     return s;
 }
 
@@ -161,6 +177,91 @@ private:
             c.push_back("(declare-fun g (" + s + " " + s + ") " + s + ")");
             c.push_back("(declare-fun q (" + s + ") Bool)");
         }
+        if (logic_.arrays) {
+            c.push_back("(declare-sort V 0)");
+            for (const ArraySort k : {ELEMENT, ARRAY, NESTED}) {
+                for (int n = 0; n < array_names; ++n) {
+                    c.push_back("(declare-fun " + array_name(k, n) + " () " + sort_text(k) + ")");
+                }
+            }
+        }
+    }
+
+    // ---- Arrays: terms of U, of V, of (Array U V) and of arrays of those.
+
+    enum ArraySort { INDEX, ELEMENT, ARRAY, NESTED };
+    static constexpr int array_names = 3;
+
+    static std::string sort_text(ArraySort k) {
+        switch (k) {
+        case INDEX:
+            return "U";
+        case ELEMENT:
+            return "V";
+        case ARRAY:
+            return "(Array U V)";
+        default:
+            return "(Array U (Array U V))";
+        }
+    }
+    std::string array_name(ArraySort k, int n) const {
+        static const char* const prefixes[] = {"x", "y", "a", "b"};
+        return k == INDEX ? variable_name(n) : prefixes[k] + std::to_string(n);
+    }
+
+    std::string array_term(ArraySort k, int depth) {
+        std::vector<std::string>& pool = array_pools_[k];
+        const std::string again = reused(pool, depth);
+        if (!again.empty()) {
+            return again;
+        }
+        const std::string made = new_array_term(k, depth);
+        keep(pool, made, depth);
+        return made;
+    }
+
+    std::string new_array_term(ArraySort k, int depth) {
+        const int d = depth - 1;
+        if (depth <= 0 || one_in(4)) {
+            if (k == INDEX) {
+                return variable();
+            }
+            return array_name(k, static_cast<int>(below(array_names)));
+        }
+        if (one_in(6)) {
+            return cat({"(ite ", formula(d), " ", array_term(k, d), " ", array_term(k, d), ")"});
+        }
+        switch (k) {
+        case INDEX:
+            return variable();
+        case ELEMENT:
+            return cat({"(select ", array_term(ARRAY, d), " ", array_term(INDEX, d), ")"});
+        case ARRAY:
+            switch (below(5)) {
+            case 0:
+                return cat({"((as const (Array U V)) ", array_term(ELEMENT, d), ")"});
+            case 1:
+                return cat({"(select ", array_term(NESTED, d), " ", array_term(INDEX, d), ")"});
+            default:
+                return cat({"(store ", array_term(ARRAY, d), " ", array_term(INDEX, d), " ",
+                            array_term(ELEMENT, d), ")"});
+            }
+        default:
+            if (one_in(5)) {
+                return cat({"((as const (Array U (Array U V))) ", array_term(ARRAY, d), ")"});
+            }
+            return cat({"(store ", array_term(NESTED, d), " ", array_term(INDEX, d), " ",
+                        array_term(ARRAY, d), ")"});
+        }
+    }
+
+    std::string array_atom(int depth) {
+        const ArraySort k = static_cast<ArraySort>(below(4));
+        if (k != NESTED && one_in(5)) {
+            return cat({"(distinct ", array_term(k, depth), " ", array_term(k, depth), " ",
+                        array_term(k, depth), ")"});
+        }
+        return cat({"(= ", array_term(k, depth), " ", array_term(k, depth), ")"});
     }
 
     int assertion_depth() {
@@ -215,6 +316,10 @@ private:
     // An atom that the reader makes no negation or conjunction of: an
     // assumption the solver takes.
     std::string literal_atom() {
+        if (logic_.arrays) {
+            const ArraySort k = static_cast<ArraySort>(below(3));
+            return cat({"(= ", array_term(k, 1), " ", array_term(k, 1), ")"});
+        }
         if (logic_.uninterpreted_functions && one_in(4)) {
             return "(q " + term(1) + ")";
         }
@@ -286,6 +391,9 @@ private:
     std::string atom(int depth) {
         if (one_in(6)) {
             return boolean_name();
+        }
+        if (logic_.arrays) {
+            return array_atom(depth);
         }
         if (logic_.uninterpreted_functions && one_in(6)) {
             return "(q " + term(depth) + ")";
@@ -543,6 +651,7 @@ private:
     int lets_ = 0;
     std::vector<std::string> terms_;
     std::vector<std::string> formulas_;
+    std::vector<std::string> array_pools_[4];
 };
 
 } // namespace differential

@@ -58,6 +58,12 @@ inline std::vector<Mode> modes_of(const Logic& logic) {
         return modes;
     }
     modes.push_back({"default", {}});
+    if (logic.arrays) {
+        modes.push_back({"arr.mode=1", {{"theory.arr.mode", "1"}}});
+        modes.push_back({"arr.eager", {{"theory.arr.lazy_lemmas", "false"}}});
+        modes.push_back(
+            {"arr.saved_polarity", {{"dpll.branching_random_ignore_polarity", "false"}}});
+    }
     if (logic.arithmetic != Logic::NO_ARITHMETIC) {
         modes.push_back({"la.split_rat_eq", {{"theory.la.split_rat_eq", "true"}}});
         modes.push_back({"la.no_deduction", {{"theory.la.deduction_enabled", "false"}}});
@@ -115,6 +121,13 @@ inline std::string script_text(const std::vector<std::string>& commands) {
         text += c + "\n";
     }
     return text;
+}
+
+// The solver leaves a check open by design where two arrays over constant
+// arrays of different values are equal only if writes cover every index:
+// over a declared index sort that is a question of its cardinality.
+inline bool declined_by_design(const std::string& message) {
+    return message.rfind("arrays over different constant bases with a small index sort", 0) == 0;
 }
 
 // Answers: 1 sat, 0 unsat, -1 unknown, -2 not answered (an error before).
@@ -270,7 +283,7 @@ private:
         }
         const bool late = deadline.late();
         r.stopped += result == ZENT_UNKNOWN && late ? 1 : 0;
-        if (result == ZENT_UNKNOWN && !late && !may_decline_) {
+        if (result == ZENT_UNKNOWN && !late && !may_decline_ && !declined_by_design(error())) {
             r.faults.push_back("check " + std::to_string(r.checks) +
                                " unknown before its time: " + error());
             return;
@@ -305,6 +318,9 @@ private:
             }
             return Value::of(n);
         }
+        if (zent_term_is_array_const(env_, v) || zent_term_is_array_write(env_, v)) {
+            return array_value(v);
+        }
         if (zent_term_is_constant(env_, v)) {
             char* name = zent_decl_get_name(zent_term_get_decl(v));
             const std::string text = name;
@@ -318,6 +334,37 @@ private:
         const std::string shown = text;
         zent_free(text);
         throw ModelFault("a model value is no value: " + shown);
+    }
+
+    // An array value through its printed text, which must read back as the
+    // same value: a constant array or writes over one, of values.
+    Value array_value(zent_term v) {
+        char* printed = zent_to_smtlib2_term(env_, v);
+        const std::string text = printed ? printed : "";
+        zent_free(printed);
+        if (zent_from_string(env_, text.c_str()).repr != v.repr) {
+            throw ModelFault("a printed model value does not read back: " + text + ": " + error());
+        }
+        Model literal;
+        literal.constant = [&text](const std::string& name, const std::string&) {
+            if (name.empty() || name[0] != '@') {
+                throw ModelFault("a model value names " + name + ": " + text);
+            }
+            return Value::opaque(name);
+        };
+        literal.application = [&text](const std::string& t) -> Value {
+            throw ModelFault("a model value applies " + t + ": " + text);
+        };
+        Evaluator evaluator(literal, {});
+        const std::vector<Sexp> read = read_all(text);
+        if (read.size() != 1) {
+            throw ModelFault("a model value is no term: " + text);
+        }
+        const Value out = evaluator.eval(read[0]);
+        if (out.kind != Value::ARRAY) {
+            throw ModelFault("a model value of an array is none: " + text);
+        }
+        return out;
     }
 
     void check_model(const std::vector<Sexp>& literals, Run& r) {
@@ -423,7 +470,12 @@ inline std::vector<int> peer_answers(const Peer& peer, const std::vector<std::st
                                      int checks) {
     TempFile file;
     std::vector<std::string> arguments = peer.arguments;
-    arguments.push_back(file.write(script_text(commands)));
+    // The peers take constant arrays under the logic ALL only.
+    std::vector<std::string> theirs = commands;
+    if (!theirs.empty() && theirs[0] == "(set-logic QF_AX)") {
+        theirs[0] = "(set-logic ALL)";
+    }
+    arguments.push_back(file.write(script_text(theirs)));
     const test_support::ProgramOutcome o =
         test_support::run_program(peer.path, peer.name, arguments);
     std::vector<int> answers;
@@ -537,7 +589,8 @@ inline Verdict judge(const std::vector<std::string>& commands, const std::vector
             driver_lines(referees.driver, commands, seconds_per_check * 4);
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const std::string& l = lines[k];
-            if (l == "unknown") {
+            if (l == "unknown" ||
+                (l.rfind("(error \"", 0) == 0 && declined_by_design(l.substr(8)))) {
                 continue;
             }
             if ((l != "sat" && l != "unsat") || k >= decided.size()) {

@@ -152,7 +152,13 @@ TEST_F(ZentSmtLibNames, Sorts) {
         {"floating point", sort2(tm.get_fp_type(11, 52)), "(_ FloatingPoint 11 53)"},
         {"array", sort2(tm.get_array_type(i, tm.get_array_type(bv32, bv8))),
          "(Array Int (Array (_ BitVec 32) (_ BitVec 8)))"},
-        {"undeclared user sort", sort2(user), ""},
+        // A user sort the printer has not declared keeps its own name, which
+        // the readers know; an array over it names it too.
+        {"undeclared user sort", sort2(user), "U"},
+        {"undeclared user sort needing bars", sort2(tm.get_simple_type("my sort", false)),
+         "|my sort|"},
+        {"array over an undeclared user sort", sort2(tm.get_array_type(user, user)),
+         "(Array U U)"},
         {"SMT-LIB 1 Int", sort1(i), "Int"},
         {"SMT-LIB 1 bit-vector", sort1(bv8), "BitVec[8]"},
         {"SMT-LIB 1 integer array", sort1(tm.get_array_type(i, i)), "Array"},

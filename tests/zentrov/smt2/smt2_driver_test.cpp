@@ -19,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -330,6 +331,23 @@ TEST(ZentrovSmt2Driver, LeadingBlanksKeepTheAnswers) {
     EXPECT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("sat\n", outcome.out);
     unlink(path);
+}
+
+// Scripts over two declared sorts with arrays of arrays and writes whose
+// model values the driver once found not to satisfy a write: the peers'
+// answers, every one.
+TEST(ZentrovSmt2Driver, ArrayScriptsOverDeclaredSorts) {
+    const std::string arrays = TARNWICK_TEST_DATA "/zentrov/arr/";
+    const std::pair<const char*, const char*> cases[] = {
+        {"ax_write_model_error.smt2", "sat\nsat\n"},
+        {"ax_write_model_unknown.smt2", "sat\nunsat\nsat\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run({arrays + c.first});
+        EXPECT_EQ(0, outcome.status) << c.first << "\n" << outcome.err;
+        EXPECT_EQ(c.second, outcome.out) << c.first;
+        EXPECT_EQ("", outcome.err) << c.first;
+    }
 }
 
 // A peer's answers to the script at path.

@@ -27,6 +27,14 @@ protected:
     int level5_;
 };
 
+// The flags of an array lemma for the search core: with model generation
+// its atoms become the problem's, so that the model values the terms the
+// array values are built over (fresh witness indices and their reads among
+// them) through the equalities the theories found for them. Not under
+// pure-literal filtering, where the theories may not hear an atom's value
+// and the model could then not be built.
+int lemma_flags(const Configuration::Theory::Arr& config, int flags);
+
 } // namespace arr
 } // namespace zent
 

@@ -201,13 +201,14 @@ void Solver::compute_nonlinear_from(const TermCount& table, bool stratified) {
             continue;
         }
         const bool later = --remaining[r] > 0;
-        // A class with a constant array is pulled even when a walk reached
-        // its representative as the array that ended it: the constant fixes
-        // every index of the writes' bases, which the class's own walk adds.
-        const bool shared = later && nonlinear_.find(r) == nonlinear_.end();
-        const bool constant = const_classes.find(r) != const_classes.end() &&
-                              pulled_classes_.find(r) == pulled_classes_.end();
-        if (shared || constant) {
+        // A walk that reached the representative as an array inside an
+        // index or an element took none of the class's chains: a class
+        // counts as pulled only once its own walks ran. A class with a
+        // constant array is pulled too: the constant fixes every index of
+        // the writes' bases, which the class's own walk adds.
+        const bool shared = later;
+        const bool constant = const_classes.find(r) != const_classes.end();
+        if ((shared || constant) && pulled_classes_.find(r) == pulled_classes_.end()) {
             if (stratified) {
                 pull_nonlinear_strat(t);
             } else {

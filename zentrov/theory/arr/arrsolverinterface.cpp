@@ -155,6 +155,8 @@ void ArrSolverInterface::push_backtrack_point() {
 void ArrSolverInterface::pop_backtrack_point() {
     if (lod_solver_) {
         lod_solver_->pop_backtrack_point();
+    } else {
+        drop_pending_lemmas();
     }
 }
 
@@ -295,7 +297,7 @@ TheorySolver::LemmaResult ArrSolverInterface::get_lemma(std::vector<TheoryLit>& 
     pending_lemmas_.pop_back();
     LemmaResult result;
     result.handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(info.handle));
-    result.flags = static_cast<int>(info.flags);
+    result.flags = arr::lemma_flags(*config_, static_cast<int>(info.flags));
     result.term = info.first;
     return result;
 }

@@ -106,6 +106,8 @@ public:
     proof::Proof* get_lemma_proof(void* handle) override;
     void retract_lemma(void* handle) override;
     void retract_lemmas();
+    // Takes back from the engine the lemmas not handed out yet, at a pop.
+    void drop_pending_lemmas();
     void build_abstract_model() override {}
     void build_model() override;
     // Whether the next models are built where the theories were never
@@ -147,6 +149,8 @@ protected:
     template <class Record> Clause& begin_lemma(const Record& record, int flags, bool paired_id);
     // Logs and counts the lemma at the back of pending_lemmas_.
     void end_lemma(std::uint64_t& added);
+    // Tells the engine that the lemma's record is gone.
+    void forget_lemma(const ArrayLemmaInfo& info);
     bool is_true(const Term* t) const;
     bool is_false(const Term* t) const;
 

@@ -182,43 +182,64 @@ void ArrSolverInterface::retract_lemma(void* handle) {
     const std::uint64_t id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
     auto found = lemma_infos_.find(id);
     if (found != lemma_infos_.end()) {
-        const ArrayLemmaInfo& info = found->second;
-        log(level2_, "ARR") << "retract_lemma[" << id << "]: " << info << endlog;
-        arr::Solver::ArrayStats& stats = *axiom_solver_->get_stats();
-        // The engine's sets know extensionality and constant-array pairs
-        // with the smaller id first.
-        const bool ordered = info.first->get_id() < info.second->get_id();
-        const Term* low = ordered ? info.first : info.second;
-        const Term* high = ordered ? info.second : info.first;
-        switch (info.kind) {
-        case ArrayLemmaInfo::WRITE:
-            log(level1_, "ARR") << "rmv(1/0/0/0/0)" << endlog;
-            axiom_solver_->remove_write_lemma({info.first, info.second});
-            ++stats.wr_removed;
-            break;
-        case ArrayLemmaInfo::READ_OVER_WRITE:
-            log(level1_, "ARR") << "rmv(0/1/0/0/0)" << endlog;
-            axiom_solver_->remove_row_lemma({info.first, info.second});
-            ++stats.row_removed;
-            break;
-        case ArrayLemmaInfo::EXTENSIONALITY:
-            log(level1_, "ARR") << "rmv(0/0/1/0/0)" << endlog;
-            axiom_solver_->remove_ext_lemma({low, high, {}});
-            ++stats.ext_removed;
-            break;
-        case ArrayLemmaInfo::CONST_ARRAY:
-            log(level1_, "ARR") << "rmv(0/0/0/1/0)" << endlog;
-            axiom_solver_->remove_const_lemma(
-                ordered ? arr::Solver::ConstLemma{low, high, info.first_value, info.second_value}
-                        : arr::Solver::ConstLemma{low, high, info.second_value, info.first_value});
-            ++stats.const_removed;
-            break;
-        default:
-            break;
-        }
+        log(level2_, "ARR") << "retract_lemma[" << id << "]: " << found->second << endlog;
+        forget_lemma(found->second);
         lemma_infos_.erase(id);
     }
     axiom_solver_->log_lemma_structures();
+}
+
+// The engine may make the lemma's record again.
+void ArrSolverInterface::forget_lemma(const ArrayLemmaInfo& info) {
+    arr::Solver::ArrayStats& stats = *axiom_solver_->get_stats();
+    // The engine's sets know extensionality and constant-array pairs
+    // with the smaller id first.
+    const bool ordered = info.first->get_id() < info.second->get_id();
+    const Term* low = ordered ? info.first : info.second;
+    const Term* high = ordered ? info.second : info.first;
+    switch (info.kind) {
+    case ArrayLemmaInfo::WRITE:
+        log(level1_, "ARR") << "rmv(1/0/0/0/0)" << endlog;
+        axiom_solver_->remove_write_lemma({info.first, info.second});
+        ++stats.wr_removed;
+        break;
+    case ArrayLemmaInfo::READ_OVER_WRITE:
+        log(level1_, "ARR") << "rmv(0/1/0/0/0)" << endlog;
+        axiom_solver_->remove_row_lemma({info.first, info.second});
+        ++stats.row_removed;
+        break;
+    case ArrayLemmaInfo::EXTENSIONALITY:
+        log(level1_, "ARR") << "rmv(0/0/1/0/0)" << endlog;
+        axiom_solver_->remove_ext_lemma({low, high, {}});
+        ++stats.ext_removed;
+        break;
+    case ArrayLemmaInfo::CONST_ARRAY:
+        log(level1_, "ARR") << "rmv(0/0/0/1/0)" << endlog;
+        axiom_solver_->remove_const_lemma(
+            ordered ? arr::Solver::ConstLemma{low, high, info.first_value, info.second_value}
+                    : arr::Solver::ConstLemma{low, high, info.second_value, info.first_value});
+        ++stats.const_removed;
+        break;
+    default:
+        break;
+    }
+}
+
+// Lemmas made in a popped scope and not handed out yet may hold terms whose
+// defining constraints left with the scope (the cases of an if-then-else,
+// say): they are dropped, and made again by a later check that still
+// needs them.
+void ArrSolverInterface::drop_pending_lemmas() {
+    for (const std::pair<Clause, ArrayLemmaInfo>& lemma : pending_lemmas_) {
+        forget_lemma(lemma.second);
+        if (lemma.second.kind == ArrayLemmaInfo::WRITE) {
+            const Term* atom = lemma.first.front().get_term();
+            if (told_atoms_.find(atom) == told_atoms_.end()) {
+                write_lemma_atoms_.erase(atom);
+            }
+        }
+    }
+    pending_lemmas_.clear();
 }
 
 void ArrSolverInterface::retract_lemmas() {

@@ -6,6 +6,7 @@
 #include "zentrov/terms/symbol.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/theory/arr/arrmodelcomputer.h"
+#include "zentrov/theory/arr/arrsolverbase.h"
 #include "zentrov/theory/euf/eufsolverinterface.h"
 #include "zentrov/utils/exception.h"
 
@@ -153,13 +154,6 @@ bool ArraySolverLOD::do_tell_array_term(const Term* x, const Term* atom) {
         const Term* ra = mgr->make_array_read(a, k);
         const Term* rb = mgr->make_array_read(b, k);
         const Term* w = mgr->make_equal(rb, ra);
-        // A read of a constant array is its element: that is no witness
-        // read, and the check must not pass it over.
-        for (const Term* r : {rb, ra}) {
-            if (mgr->is_array_read(r->get_symbol(), nullptr, nullptr) && r->get_child(1) == k) {
-                witness_eq[r] = x;
-            }
-        }
         ext_lemmas.emplace_back(w, x);
         if (model_computer) {
             model_computer->notify(k);
@@ -236,10 +230,6 @@ void ArraySolverLOD::do_remove_array_term(const Term* x, const Term* atom) {
     if (is_array_eq(x)) {
         if (array_eqs.find(x) == array_eqs.end()) {
             return;
-        }
-        if (const Term* k = witness_index(x, false)) {
-            witness_eq.erase(mgr->make_array_read(x->get_child(1), k));
-            witness_eq.erase(mgr->make_array_read(x->get_child(0), k));
         }
         array_eqs.erase(x);
         return;
@@ -368,6 +358,10 @@ void ArraySolverLOD::pop_backtrack_point() {
     reads.clear();
     lemma.clear();
     asked_eqs.clear();
+    // Made from the reads of the popped scope, they may hold terms whose
+    // defining constraints left with it; the next complete check makes
+    // those still needed again.
+    refinement_lemmas.clear();
     for (std::size_t k = 0; k < write_lemmas.size();) {
         if (write_lemma_registered(write_lemmas[k].get_term())) {
             ++k;
@@ -428,7 +422,7 @@ TheorySolver::LemmaResult ArraySolverLOD::get_lemma(std::vector<TheoryLit>& out)
     }
     TheorySolver::LemmaResult result;
     result.handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(next_lemma_id++));
-    result.flags = 1;
+    result.flags = lemma_flags(*config, 1);
     result.term = nullptr;
     return result;
 }
@@ -468,8 +462,7 @@ void ArraySolverLOD::build_model(bool checked) {
         }
     }
     for (const auto& r : read_atoms) {
-        if (unconstrained_reads.find(r.first) == unconstrained_reads.end() &&
-            !model_builder->holds_read(r.first)) {
+        if (!model_builder->holds_read(r.first)) {
             throw Exception("array model does not satisfy a read: " + r.first->to_str());
         }
     }

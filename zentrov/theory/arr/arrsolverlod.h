@@ -167,7 +167,6 @@ protected:
     const TerminationTest* termination_test;
     hsh::HashMap<const Term*, hsh::HashMap<const Term*, ToCheck>> reached;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> writes_on;
-    hsh::HashMap<const Term*, const Term*> witness_eq;
     hsh::HashMap<const Term*, hsh::HashSet<const Term*>> read_atoms;
     // Each registered application of an uninterpreted function to an
     // array, to the registered atoms that contain it.
@@ -176,9 +175,6 @@ protected:
     // not registered yet.
     hsh::HashSet<const Term*> asked_eqs;
     std::vector<const Term*> reads;
-    // The witness reads that the last read phase skipped: their values are
-    // free, and the model check passes them over.
-    hsh::HashSet<const Term*> unconstrained_reads;
     hsh::HashMap<const Term*, const Term*> write_atom;
     std::vector<TheoryLit> write_lemmas;
     // The write of each write lemma's atom, which the simplifier may have

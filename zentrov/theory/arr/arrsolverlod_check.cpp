@@ -455,7 +455,6 @@ void ArraySolverLOD::read_phase() {
     reached.clear();
     queue.clear();
     reads.clear();
-    unconstrained_reads.clear();
     for (const auto& entry : read_atoms) {
         reads.push_back(entry.first);
     }
@@ -488,12 +487,6 @@ void ArraySolverLOD::read_phase() {
                         }
                     }
                     current = level;
-                }
-                auto w = witness_eq.find(r);
-                if (w != witness_eq.end() &&
-                    euf->equal_in_model(w->second->get_child(0), w->second->get_child(1))) {
-                    unconstrained_reads.insert(r);
-                    continue;
                 }
                 ToCheck item;
                 item.r = r;
@@ -642,7 +635,7 @@ bool ArraySolverLOD::check_queue() {
     while (!queue.empty()) {
         const ToCheck item = queue.front();
         queue.pop_front();
-        log(4) << "Handling " << item.to_str() << " .." << endlog;
+        log(4) << "Handling " << item << " .." << endlog;
         if (!item.c) {
             const Term* atom = item.r;
             if (!arr_euf.has_node(atom)) {

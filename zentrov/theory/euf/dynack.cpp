@@ -148,6 +148,26 @@ std::uint64_t EufDynAck::get_lemma(std::vector<TheoryLit>& out) {
     return id;
 }
 
+void EufDynAck::drop_pending() {
+    // A dropped pair counts from zero again.
+    for (const TermPair& pair : pending_) {
+        stats_.erase(pair);
+    }
+    pending_.clear();
+    if (companion_id_ != 0) {
+        stats_.erase(lemmas_[companion_id_]);
+        lemmas_.erase(companion_id_);
+        companion_.clear();
+        companion_id_ = 0;
+    }
+    for (const TransitivityLemma& lemma : pending_transitivity_) {
+        const Term* a = lemma.equality->get_child(0);
+        const Term* b = lemma.equality->get_child(1);
+        transitivity_stats_.erase(a->get_id() < b->get_id() ? TermPair(a, b) : TermPair(b, a));
+    }
+    pending_transitivity_.clear();
+}
+
 euf::EqDynAck* EufDynAck::get_lemma_proof(std::uint64_t handle) const {
     auto it = lemmas_.find(handle);
     return new euf::EqDynAck(it->second.first, it->second.second);

@@ -74,6 +74,9 @@ public:
     // The equality of the transitivity lemma behind the handle, or null.
     const Term* get_transitivity_equality(std::uint64_t handle) const;
     void retract_lemma(std::uint64_t handle);
+    // Forgets the lemmas queued and not handed out: at a pop they may hold
+    // terms of the popped scope whose defining constraints left with it.
+    void drop_pending();
 
     std::uint64_t get_generated() const { return generated_; }
     std::uint64_t get_deleted() const { return deleted_; }

@@ -208,6 +208,7 @@ void EufSolverInterface::push_backtrack_point() {
 }
 
 void EufSolverInterface::pop_backtrack_point() {
+    dyn_ack_.drop_pending();
     --backtrack_points_;
     egraph_->set_backtrack_keep_told_checkpoint_limit(backtrack_points_);
 }

@@ -177,6 +177,36 @@ TEST(ArrNonlinear, EqualWritesPullTheirChains) {
     EXPECT_EQ(engine.get_stats()->nonlinear_execs, 2u);
 }
 
+// The element of two equal outer writes is the representative of a class of
+// two inner writes: the outer walk meets it first, inside the elements, and
+// takes none of its chains; the class is still pulled down to its bases.
+TEST(ArrNonlinear, AClassMetInsideAnElementIsPulledToo) {
+    World w;
+    zent::euf::Solver egraph(&w.tm);
+    EngineProbe engine(&w.config.theory.arr, &w.tm, &egraph);
+    const Term* a = w.arrays[0];
+    const Term* b = w.arrays[1];
+    const Term* x = w.arrays[2];
+    // The outer writes come first in the engine's table, and x, older than
+    // the inner writes, becomes the representative of their class.
+    const Term* wz = w.write(w.constant("z", w.nested_type), w.indices[2], x);
+    const Term* wy = w.write(w.constant("y", w.nested_type), w.indices[3], x);
+    const Term* wa = w.write(a, w.indices[0], w.num(1));
+    const Term* wb = w.write(b, w.indices[1], w.num(2));
+    egraph.tell_atom(x);
+    for (const Term* atom : {w.eq(wz, wy), w.eq(x, wa), w.eq(x, wb)}) {
+        assert_atom(egraph, atom);
+        engine.tell_atom(atom);
+    }
+    ASSERT_TRUE(egraph.check());
+    ASSERT_EQ(egraph.get_representative(wa), x);
+    engine.compute_nonlinear();
+    const std::set<const Term*> set = nonlinear_set(engine);
+    for (const Term* t : {wz, wy, wa, a, wb, b}) {
+        EXPECT_EQ(set.count(t), 1u) << zent::outshallowterm{&w.tm, t};
+    }
+}
+
 // Array(Int, Int) told before Array(Int, Array(Int, Int)) lies in a lower
 // stratum, where the stratified walk from an outer write does not go; told
 // after it, both share one stratum.

@@ -760,6 +760,15 @@ TEST(ArrDifferential, DeepScriptsWithoutInterfaceEqualitiesGiveNoFalseModels) {
     }
 }
 
+// A deep script under the lemmas-on-demand engine with eager interface
+// equalities and pure-literal filtering, whose model could not be read
+// ("Invalid model") while the atoms of array lemmas were taken as the
+// problem's: every check answers as under the default setting and every
+// model holds.
+TEST(ArrDifferential, DeepScriptsUnderPureLiteralFilteringGiveModels) {
+    expect_drawn_setting_agrees_with_default(Logic::QF_AUFLIA, 34000068);
+}
+
 // A deep script under eager lemmas, pure-literal filtering and delayed alien
 // equalities whose model could once not be read ("no model iterator:
 // Invalid model"): every check answers as under the default setting and
@@ -1005,16 +1014,30 @@ TEST(ArrDifferential, DeepScriptsWhoseArrayValuesReadArrayValuesGiveConsistentMo
 // With the random branching taking the saved polarity, the theory gives c
 // at k the value of a read made in a popped scope over (select c k), which
 // has no theory value: (select c k) takes the element of c's value at k.
+// In both engines, lazy and eager, with and without models, every check is
+// decided as under the default setting, and z3, where installed, takes each
+// model as printed.
 TEST(ArrDifferential, ReadsWithoutTheoryValuesTakeTheElementsOfTheirArraysValues) {
     const unsigned seed = 34001716;
     ScriptMaker maker(Logic::QF_AX, seed, 5);
     const Script script = maker.deep_script();
-    Setting setting{0, true, true};
-    setting.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
-    const Outcome o = arr_oracle::run(script, setting, 10000);
-    ASSERT_EQ(o.answers.size(), script.checks()) << setting.text();
-    for (const std::string& f : o.faults) {
-        ADD_FAILURE() << "QF_AX, seed " << seed << ", " << setting.text() << ": " << f;
+    const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            for (const bool models : {true, false}) {
+                Setting setting{mode, lazy, true, models};
+                setting.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
+                const Outcome o = arr_oracle::run(script, setting, 10000, true);
+                EXPECT_EQ(usual.answers, o.answers) << setting.text();
+                for (const arr_oracle::PrintedModel& m : o.printed) {
+                    EXPECT_EQ("", arr_oracle::z3_refutes(script, m))
+                        << setting.text() << ", check " << m.check;
+                }
+                for (const std::string& f : o.faults) {
+                    ADD_FAILURE() << "QF_AX, seed " << seed << ", " << setting.text() << ": " << f;
+                }
+            }
+        }
     }
 }
 
@@ -1921,6 +1944,151 @@ TEST(ArrDifferential, KeptScriptsAndTheirVariantsHoldInEverySetting) {
                 for (const std::string& f : o.faults) {
                     ADD_FAILURE() << where << ": " << f;
                 }
+            }
+        }
+    }
+}
+
+// The settings a kept script runs in: both engines, lazy and eager, with
+// and without models, with substitution on and off, each with and without
+// the random branching that keeps the saved polarity.
+std::vector<Setting> engine_settings() {
+    std::vector<Setting> out;
+    for (const int mode : {0, 1}) {
+        for (const bool lazy : {true, false}) {
+            for (const bool models : {true, false}) {
+                for (const bool substitute : {true, false}) {
+                    for (const bool saved_polarity : {false, true}) {
+                        Setting s{mode, lazy, substitute, models};
+                        if (saved_polarity) {
+                            s.extra.emplace_back("dpll.branching_random_ignore_polarity", "false");
+                        }
+                        out.push_back(s);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Each value of every option of the random table that concerns arrays and
+// equalities alone, in both engines.
+std::vector<Setting> option_settings() {
+    const std::vector<std::string> prefixes = {"preprocessor.",
+                                               "theory.eq_propagation",
+                                               "theory.interface_eq_policy",
+                                               "theory.pairwise_interface_eq",
+                                               "theory.pure_literal_filtering",
+                                               "theory.euf.",
+                                               "theory.arr."};
+    std::vector<Setting> out;
+    for (const differential::OptionValues& o : differential::theory_options()) {
+        const std::string name = o.name;
+        bool applies = false;
+        for (const std::string& p : prefixes) {
+            applies = applies || name.compare(0, p.size(), p) == 0;
+        }
+        if (!applies || name == "theory.arr.mode" || name == "theory.arr.lazy_lemmas" ||
+            name == "preprocessor.toplevel_propagation") {
+            continue;
+        }
+        for (const char* value : o.others) {
+            for (const int mode : {0, 1}) {
+                out.push_back(Setting{mode, true, true, true, {{name, value}}});
+            }
+        }
+    }
+    return out;
+}
+
+bool has_option(const Setting& setting, const std::string& name, const std::string& value) {
+    for (const auto& o : setting.extra) {
+        if (o.first == name && o.second == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reported scripts over two declared sorts, kept as they came: a write
+// whose model value broke the write at the driver's default setting (an
+// array of arrays beside writes over its elements), and three checks whose
+// third, after a pop, answered unknown with models on for the same reason.
+// Each gets the peers' answers in every setting (a sample of them in the
+// suite), with every model holding; the peers, where installed, confirm
+// the answers, and z3 takes each model as printed.
+TEST(ArrDifferential, ReportedScriptsGetThePeersAnswersInEverySetting) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ax_write_model_error.smt2", {"sat", "sat"}},
+        {"ax_write_model_unknown.smt2", {"sat", "unsat", "sat"}},
+    };
+    const std::vector<Setting> engines = engine_settings();
+    const std::vector<Setting> options = option_settings();
+    for (const Case& c : cases) {
+        std::ifstream in(std::string(TARNWICK_TEST_DATA "/zentrov/arr/") + c.file);
+        ASSERT_TRUE(in) << c.file;
+        std::stringstream text;
+        text << in.rdbuf();
+        const Script script = arr_oracle::script_of(text.str());
+        for (const arr_oracle::Peer peer : {arr_oracle::Peer::Z3, arr_oracle::Peer::CVC5}) {
+            const std::vector<std::string> theirs = arr_oracle::peer_answers(script, peer);
+            for (std::size_t k = 0; k < theirs.size(); ++k) {
+                if (theirs[k] != "unknown") {
+                    EXPECT_EQ(c.expected[k], theirs[k]) << c.file << ", peer, check " << k;
+                }
+            }
+        }
+        // Every setting with TARNWICK_FULL_TESTS; in the suite the default
+        // setting with and without models, the latter as the driver runs
+        // it, then without models, eager lemmas without substitution and the
+        // other engine with the saved polarity, and approximate checks.
+        std::vector<Setting> settings;
+        if (test_support::full_tests()) {
+            settings = engines;
+            settings.insert(settings.end(), options.begin(), options.end());
+        } else {
+            const std::pair<std::string, std::string> saved{"dpll.branching_random_ignore_polarity",
+                                                            "false"};
+            settings = {Setting{0, true, true, true},
+                        Setting{0, true, true, false},
+                        Setting{0, true, true, false, {saved}},
+                        Setting{0, false, false, true, {saved}},
+                        Setting{1, true, true, true, {saved}},
+                        Setting{0, true, true, true, {{"theory.arr.check_on_approx", "true"}}}};
+        }
+        for (const Setting& setting : settings) {
+            // Without interface equalities the theories are not reconciled
+            // and a check may stay open; without the ext_arg filter every
+            // pair of arrays, and of the arrays read from them at fresh
+            // indices, gets an extensionality lemma: the budget may stop it.
+            const bool unreconciled = has_option(setting, "theory.interface_eq_policy", "3");
+            const bool unfiltered = has_option(setting, "theory.arr.enable_ext_arg", "false");
+            const Outcome o = arr_oracle::run(script, setting, unfiltered ? 300 : 10000, true);
+            const std::string where = std::string(c.file) + ", " + setting.text();
+            for (const arr_oracle::PrintedModel& m : o.printed) {
+                const std::string refuted = arr_oracle::z3_refutes(script, m);
+                EXPECT_EQ("", refuted) << where << ", check " << m.check;
+            }
+            ASSERT_EQ(c.expected.size(), o.answers.size()) << where;
+            std::size_t unknowns = 0;
+            for (std::size_t k = 0; k < o.answers.size(); ++k) {
+                if (o.answers[k] == "unknown") {
+                    const std::string why = o.unknown_reasons[unknowns++];
+                    if (unreconciled || (unfiltered && why == "user-requested termination")) {
+                        continue;
+                    }
+                    ADD_FAILURE() << where << ", check " << k << ": unknown: " << why;
+                    continue;
+                }
+                EXPECT_EQ(c.expected[k], o.answers[k]) << where << ", check " << k;
+            }
+            for (const std::string& f : o.faults) {
+                ADD_FAILURE() << where << ": " << f;
             }
         }
     }

@@ -382,6 +382,43 @@ TEST(ArrFront, RetractionHandsTheRecordsBack) {
     EXPECT_EQ(stats.wr_removed + stats.row_removed + stats.ext_removed + stats.const_removed, 4u);
 }
 
+// A pop drops the lemmas not handed out, which may hold terms whose
+// defining constraints left with the popped scope: the engine may make
+// their records again, and the equality of a dropped write lemma is no
+// longer the front's own. A lemma handed out stays.
+TEST(ArrFront, PopDropsTheLemmasNotHandedOut) {
+    Rig r;
+    r.make();
+    World& w = r.w;
+    FrontProbe& front = *r.front;
+    EngineProbe& engine = *front.engine;
+    Solver::ArrayStats& stats = *engine.get_stats();
+    const Term* kept = w.write(w.arrays[0], w.indices[0], w.num(1));
+    const Term* dropped = w.write(w.arrays[1], w.indices[1], w.num(2));
+    engine.write_lemmas_.insert({kept, w.indices[0]});
+    engine.write_lemmas_.insert({dropped, w.indices[1]});
+    engine.row_lemmas_.insert({dropped, w.indices[2]});
+    engine.ext_lemmas_.insert({w.arrays[2], w.arrays[3], {}});
+    front.create_write_lemmas({{dropped, w.indices[1]}}, 17, &stats);
+    front.create_row_lemmas({{dropped, w.indices[2]}}, 17, &stats);
+    front.create_ext_lemmas({{w.arrays[2], w.arrays[3], {}}}, 17, &stats);
+    front.create_write_lemmas({{kept, w.indices[0]}}, 17, &stats);
+    std::vector<TheoryLit> out;
+    front.get_lemma(out);
+    const Term* dropped_atom = w.eq(w.read(dropped, w.indices[1]), w.num(2));
+    ASSERT_EQ(front.write_lemma_atoms_.size(), 2u);
+    front.push_backtrack_point();
+    front.pop_backtrack_point();
+    EXPECT_FALSE(front.has_lemmas());
+    EXPECT_EQ(front.lemma_infos_.size(), 1u);
+    EXPECT_EQ(engine.write_lemmas_.size(), 1u);
+    EXPECT_NE(engine.write_lemmas_.find({kept, w.indices[0]}), engine.write_lemmas_.end());
+    EXPECT_EQ(engine.row_lemmas_.size(), 0u);
+    EXPECT_EQ(engine.ext_lemmas_.size(), 0u);
+    EXPECT_EQ(front.write_lemma_atoms_.find(dropped_atom), front.write_lemma_atoms_.end());
+    EXPECT_EQ(front.write_lemma_atoms_.size(), 1u);
+}
+
 TEST(ArrFront, RetractingAllEmptiesTheLemmaTable) {
     Rig r;
     r.make();

@@ -169,6 +169,26 @@ TEST(ArrLod, TwoReadsOfOneArrayWithEqualIndices) {
     EXPECT_FALSE(t.lod.has_lemmas());
 }
 
+// A refinement lemma made before a pop and not handed out is dropped: its
+// reads may be terms of the popped scope.
+TEST(ArrLod, PopDropsTheRefinementLemmasNotHandedOut) {
+    Lod t;
+    World& w = t.w;
+    const Term* a = w.arrays[0];
+    const Term* i = w.indices[0];
+    const Term* j = w.indices[1];
+    const Term* q = w.read(a, i);
+    const Term* r = w.read(a, j);
+    t.lod.push_backtrack_point();
+    t.assert_atom(w.tm.make_leq(q, r));
+    t.values.values = {{i, w.num(1)}, {j, w.num(1)}, {q, w.num(5)}, {r, w.num(6)}};
+    t.lemmas();
+    EXPECT_TRUE(t.check());
+    ASSERT_TRUE(t.lod.has_lemmas());
+    t.lod.pop_backtrack_point();
+    EXPECT_FALSE(t.lod.has_lemmas());
+}
+
 TEST(ArrLod, AReadPastAWriteAndAReadOfAConstantArray) {
     {
         Lod t;

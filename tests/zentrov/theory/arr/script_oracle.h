@@ -482,8 +482,16 @@ struct Script {
     }
 };
 
+// The driver's check-sat-assumptions is read as the standard
+// check-sat-assuming, which the peers know.
 inline Script script_of(const std::string& text) {
-    return Script{read_sexps(text)};
+    Script script{read_sexps(text)};
+    for (Sexp& c : script.commands) {
+        if (c.is_call("check-sat-assumptions")) {
+            c.items[0].atom = "check-sat-assuming";
+        }
+    }
+    return script;
 }
 
 struct Setting {
@@ -514,6 +522,14 @@ struct Budget {
     }
 };
 
+// A model as the flat API prints it: the declared constants' values and
+// the sorts of the abstract values met in them.
+struct PrintedModel {
+    std::size_t check;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::map<std::string, std::string> abstract_sorts;
+};
+
 struct Outcome {
     // "sat", "unsat" or "unknown", one per check.
     std::vector<std::string> answers;
@@ -523,6 +539,8 @@ struct Outcome {
     std::vector<std::string> unknown_reasons;
     // The faults among them that are refusals, not models.
     int errors = 0;
+    // With printed values asked for, one per sat answer.
+    std::vector<PrintedModel> printed;
 };
 
 // The assertions and assumptions that are active at each check.
@@ -556,8 +574,9 @@ inline std::vector<std::vector<Sexp>> active_at_checks(const Script& script) {
 }
 
 // Runs the script in one environment, reading and checking the model after
-// every sat answer.
-inline Outcome run(const Script& script, const Setting& setting, int budget_ms = 3000) {
+// every sat answer; with print_values, also printing its values.
+inline Outcome run(const Script& script, const Setting& setting, int budget_ms = 3000,
+                   bool print_values = false) {
     Outcome out;
     zent_config cfg = zent_create_config();
     zent_set_option(cfg, "model_generation", setting.models ? "true" : "false");
@@ -576,6 +595,9 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
     zent_set_termination_test(env, &Budget::test, &budget);
     Declarations decls;
     std::string declarations;
+    // The sorts and constants declared so far.
+    std::vector<std::string> sorts;
+    std::vector<std::string> constants;
     const std::vector<std::vector<Sexp>> active = active_at_checks(script);
     std::size_t pushed = 0;
     auto error = [&](const std::string& what) {
@@ -591,6 +613,13 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
         if (c.is_call("declare-sort") || c.is_call("declare-fun") || c.is_call("declare-const")) {
             if (!c.is_call("declare-sort")) {
                 decls.add(c);
+            }
+            if (c.is_call("declare-sort")) {
+                sorts.push_back(c.items[1].atom);
+            }
+            if (c.is_call("declare-const") ||
+                (c.is_call("declare-fun") && c.items.size() == 4 && c.items[2].items.empty())) {
+                constants.push_back(c.items[1].atom);
             }
             declarations += c.text() + "\n";
             continue;
@@ -647,6 +676,32 @@ inline Outcome run(const Script& script, const Setting& setting, int budget_ms =
             out.answers.push_back("sat");
             if (!setting.models) {
                 continue;
+            }
+            if (print_values) {
+                PrintedModel printed{out.answers.size() - 1, {}, {}};
+                for (const std::string& name : constants) {
+                    const zent_term v =
+                        zent_get_model_value(env, zent_from_string(env, name.c_str()));
+                    char* text = v.repr ? zent_to_smtlib2_term(env, v) : nullptr;
+                    if (!text) {
+                        error("no printed model value of " + name);
+                        continue;
+                    }
+                    const std::string value = text;
+                    zent_free(text);
+                    printed.values.emplace_back(name, value);
+                    for (std::size_t at = value.find('@'); at != std::string::npos;
+                         at = value.find('@', at + 1)) {
+                        const std::string a = value.substr(at, value.find_first_of(" )", at) - at);
+                        const zent_type type = zent_term_get_type(zent_from_string(env, a.c_str()));
+                        for (const std::string& sort : sorts) {
+                            if (zent_type_equals(type, zent_get_simple_type(env, sort.c_str()))) {
+                                printed.abstract_sorts[a] = sort;
+                            }
+                        }
+                    }
+                }
+                out.printed.push_back(printed);
             }
             SolverModel model(env, decls);
             model.read_iterator();
@@ -753,6 +808,55 @@ inline std::vector<std::string> peer_answers(const Script& script, Peer peer) {
 
 inline bool peers_installed() {
     return !test_support::find_on_path("z3").empty() || !test_support::find_on_path("cvc5").empty();
+}
+
+// Why z3 refuses the printed model as a model of its check's active
+// assertions, with the abstract values as distinct constants of their
+// sorts; empty when z3 takes it or is not installed.
+inline std::string z3_refutes(const Script& script, const PrintedModel& model) {
+    static const std::string z3 = test_support::find_on_path("z3");
+    if (z3.empty()) {
+        return "";
+    }
+    std::string text = "(set-logic ALL)\n";
+    for (const Sexp& c : script.commands) {
+        if (c.is_call("declare-sort") || c.is_call("declare-fun") || c.is_call("declare-const")) {
+            text += c.text() + "\n";
+        }
+    }
+    std::map<std::string, std::vector<std::string>> by_sort;
+    for (const auto& a : model.abstract_sorts) {
+        text += "(declare-fun " + a.first + " () " + a.second + ")\n";
+        by_sort[a.second].push_back(a.first);
+    }
+    for (const auto& sort : by_sort) {
+        if (sort.second.size() > 1) {
+            text += "(assert (distinct";
+            for (const std::string& v : sort.second) {
+                text += " " + v;
+            }
+            text += "))\n";
+        }
+    }
+    for (const auto& v : model.values) {
+        text += "(assert (= " + v.first + " " + v.second + "))\n";
+    }
+    const std::vector<std::vector<Sexp>> active = active_at_checks(script);
+    for (const Sexp& a : active[model.check]) {
+        text += "(assert " + a.text() + ")\n";
+    }
+    text += "(check-sat)\n";
+    char path[] = "/tmp/zent_arr_model_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        return "no temporary file";
+    }
+    close(fd);
+    std::ofstream(path) << text;
+    const test_support::ProgramOutcome r =
+        test_support::run_program(z3, "z3", {"-smt2", "-T:20", path});
+    unlink(path);
+    return r.out == "sat\n" ? "" : "z3 answers " + r.out + r.err + " to\n" + text;
 }
 
 } // namespace arr_oracle

@@ -210,6 +210,41 @@ TEST_F(EufDynAckTest, RetractedPairCountsAgainFromZero) {
     EXPECT_TRUE(dyn.has_lemmas());
 }
 
+// At a pop the queued lemmas go, the second lemma of a predicate and the
+// transitivity lemmas with them: they may hold terms of the popped scope.
+// A dropped pair counts from zero again; a lemma handed out stays.
+TEST_F(EufDynAckTest, DroppedLemmasAreCountedAgain) {
+    config.theory.euf.dyn_ack_threshold = 2;
+    config.theory.euf.transitivity_lemmas_threshold = 1;
+    const Term* a = v.x[0];
+    const Term* b = v.x[1];
+    s.tell_atom(p(a));
+    s.tell_atom(p(b));
+    s.tell_atom(f(a));
+    s.tell_atom(f(b));
+    assert_eq(a, b);
+    count(p(a), p(b));
+    count(p(a), p(b));
+    count(f(a), f(b));
+    count(f(a), f(b));
+    dyn.count_transitivity({v.x[2], v.x[3], v.x[4], v.eq(v.x[2], v.x[3]), v.eq(v.x[3], v.x[4])});
+    std::uint64_t first = 0;
+    EXPECT_EQ(lemma(&first), (std::vector<TheoryLit>{neg(v.eq(a, b)), neg(p(a)), pos(p(b))}));
+    ASSERT_TRUE(dyn.has_lemmas());
+    dyn.drop_pending();
+    EXPECT_FALSE(dyn.has_lemmas());
+    EXPECT_EQ(dyn.get_active(), 1u);
+    count(f(a), f(b));
+    EXPECT_FALSE(dyn.has_lemmas());
+    count(f(a), f(b));
+    EXPECT_EQ(lemma(), (std::vector<TheoryLit>{neg(v.eq(a, b)), pos(v.eq(f(a), f(b)))}));
+    EXPECT_FALSE(dyn.has_lemmas());
+    dyn.count_transitivity({v.x[2], v.x[3], v.x[4], v.eq(v.x[2], v.x[3]), v.eq(v.x[3], v.x[4])});
+    EXPECT_TRUE(dyn.has_lemmas());
+    dyn.retract_lemma(first);
+    EXPECT_EQ(dyn.get_active(), 1u);
+}
+
 TEST_F(EufDynAckTest, TopLevelModeCountsOnlyADirectCongruence) {
     config.theory.euf.dyn_ack = 1;
     s.tell_atom(f(v.x[0]));
