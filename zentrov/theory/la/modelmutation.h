@@ -277,12 +277,33 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     const DNumber span = max_value - min_value + DNumber(1, 0);
 
     // The basic variables of a column's rows with the column's coefficient
-    // there, in the order update visits them; no pivot happens below.
+    // there; no pivot happens below. The columns of xs are read off their
+    // rows, each row walked once, in the order of the rows.
     using Column = std::vector<std::pair<int, const QNumber*>>;
-    auto column_of = [this](int x) {
-        Column out;
-        for (int b : tableau_.basics_of(x)) {
-            out.emplace_back(b, &tableau_.get_row(b)->get_coeff(x));
+    auto columns_of = [this](const std::vector<int>& xs) {
+        std::vector<Column> out(xs.size());
+        // Position + 1 in xs by variable id, 0 for none.
+        std::vector<std::size_t> index;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const std::size_t x = static_cast<std::size_t>(xs[i]);
+            if (x >= index.size()) {
+                index.resize(x + 1, 0);
+            }
+            index[x] = i + 1;
+        }
+        hsh::HashSet<int> seen;
+        for (int x : xs) {
+            for (int b : tableau_.basics_of(x)) {
+                if (!seen.insert(b).second) {
+                    continue;
+                }
+                for (const Equation::VarCoeff& e : *tableau_.get_row(b)) {
+                    const std::size_t v = static_cast<std::size_t>(e.var);
+                    if (v < index.size() && index[v] != 0) {
+                        out[index[v] - 1].emplace_back(b, &e.coeff);
+                    }
+                }
+            }
         }
         return out;
     };
@@ -330,7 +351,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         }
         std::sort(stair.begin(), stair.end());
         const std::size_t n = stair.size();
-        std::vector<Column> stair_columns;
+        const std::vector<Column> stair_columns = columns_of(stair);
         // +1: the column moves up, -1: down, 0: the attempt's way.
         std::vector<int> sides;
         std::vector<bool> safe;
@@ -338,13 +359,12 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         hsh::HashMap<int, std::size_t> stair_index;
         for (std::size_t i = 0; i < n; ++i) {
             const int x = stair[i];
-            stair_columns.push_back(column_of(x));
             // The ways no row's bound and no bound of its own stops x, as
             // the limits of its moves tell.
             const VariableBounds& own = var_bounds_[x];
             bool up = own.upper().is_inf();
             bool down = own.lower().is_inf();
-            for (const auto& [b, a] : stair_columns.back()) {
+            for (const auto& [b, a] : stair_columns[i]) {
                 const VariableBounds& bounds = var_bounds_[b];
                 const bool rises = sgn(*a) > 0;
                 up = up && (rises ? bounds.upper() : bounds.lower()).is_inf();
@@ -518,8 +538,10 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     // variable; none for the column itself.
     std::vector<const QNumber*> touched_coeff;
     ValueCounts moved;
-    for (int x : columns) {
-        const Column column = column_of(x);
+    const std::vector<Column> column_entries = columns_of(columns);
+    for (std::size_t at = 0; at < columns.size(); ++at) {
+        const int x = columns[at];
+        const Column& column = column_entries[at];
         touched.clear();
         touched_coeff.clear();
         if (mutation_vars_.contains(x)) {

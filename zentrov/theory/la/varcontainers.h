@@ -96,6 +96,10 @@ public:
     }
     // The live ids of this set and of other, merged.
     void merge_from(const VarSet& other) {
+        // Dense columns often hold the other set already.
+        if (std::includes(begin(), end(), other.begin(), other.end())) {
+            return;
+        }
         std::vector<VarFlag> merged;
         merged.reserve(live_ + other.live_);
         std::set_union(begin(), end(), other.begin(), other.end(), std::back_inserter(merged));
