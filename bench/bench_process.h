@@ -22,9 +22,10 @@ struct ProcessRun {
 };
 
 // Runs the command with its standard output sent to the file (discarded for "/dev/null"), stopped
-// after cpu_limit seconds of processor time when cpu_limit is positive.
+// after cpu_limit seconds of processor time when cpu_limit is positive, its address space bounded
+// to address_space_mb megabytes when that is positive.
 inline ProcessRun run_into(const std::vector<std::string>& command, const std::string& output,
-                           int cpu_limit = 0) {
+                           int cpu_limit = 0, long address_space_mb = 0) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid < 0) {
@@ -37,6 +38,11 @@ inline ProcessRun run_into(const std::vector<std::string>& command, const std::s
         if (cpu_limit > 0) {
             struct rlimit limit = {(rlim_t)cpu_limit, (rlim_t)cpu_limit + 1};
             setrlimit(RLIMIT_CPU, &limit);
+        }
+        if (address_space_mb > 0) {
+            const rlim_t bytes = (rlim_t)address_space_mb * 1024 * 1024;
+            struct rlimit limit = {bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> argv;
         for (const std::string& word : command) {

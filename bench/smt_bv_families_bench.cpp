@@ -2,15 +2,15 @@
 // by zentrov_smt2, z3, cvc5 and boolector (each left out where absent), with
 // a CPU cap per run and an address-space limit per process:
 //   smt_bv_families_bench [--cap=SECONDS] [--family=NAME] [--zentrov=PROGRAM]
-//   smt_bv_families_bench --write=DIR      (writes the files, runs nothing)
+//   smt_bv_families_bench --write=DIR      (writes the files and their list rows.tsv, runs nothing)
 // Prints per file the CPU seconds and peak memory of every program and our
 // time over the best peer's; per family of growing sizes, our time at each
 // size over our time at the one before. The last row reads /dev/zero, which
 // has to be refused in bounded memory. Answers that differ are marked and
 // make the exit status 1.
 #include "bench/bench_peer.h"
-#include "bench/smt_bench_args.h"
 #include "bench/bench_process.h"
+#include "bench/smt_bench_args.h"
 #include "bench/smt_bv_families.h"
 
 #include <fcntl.h>
@@ -24,11 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #ifndef ZENTROV_SMT2_PATH
 #define ZENTROV_SMT2_PATH "zentrov_smt2"
+#endif
+#ifndef SMT_BV_DATA
+#define SMT_BV_DATA "tests/data/zentrov/bv"
 #endif
 
 namespace {
@@ -62,6 +66,23 @@ Family division_family() {
     return f;
 }
 
+// bvmul against its shift-and-add expansion over the other operand's bits, as a user's scripts
+// have it, from the fixtures.
+Family commuted_multiplication_family(const std::string& data) {
+    Family f{"bv-mul-commuted", false, {}};
+    for (const char* name : {"mulcomm10", "mulcomm12"}) {
+        std::ifstream in(data + "/" + name + ".smt2", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s/%s.smt2\n", data.c_str(), name);
+            std::exit(2);
+        }
+        f.instances.push_back({name, text.str()});
+    }
+    return f;
+}
+
 std::vector<Family> literal_families() {
     std::vector<Family> all;
     for (bool hex : {false, true}) {
@@ -81,7 +102,8 @@ std::vector<Family> literal_families() {
 }
 
 std::vector<Family> make_families() {
-    std::vector<Family> all = {multiplication_family(), division_family()};
+    std::vector<Family> all = {multiplication_family(), commuted_multiplication_family(SMT_BV_DATA),
+                               division_family()};
     for (Family& f : literal_families()) {
         all.push_back(f);
     }
@@ -172,14 +194,26 @@ int main(int argc, char** argv) {
     }
     const std::vector<Family> families = make_families();
     if (!write_dir.empty()) {
+        if (!bench::start_rows(write_dir)) {
+            std::perror(write_dir.c_str());
+            return 2;
+        }
+        const long address_kb = kAddressLimit / 1024;
         for (const Family& f : families) {
             for (const Instance& in : f.instances) {
                 const std::string path = write_dir + "/" + in.name + ".smt2";
-                if (!bench::write_script(path, in.text)) {
+                if (!bench::write_script(path, in.text) ||
+                    !bench::append_row(write_dir, {f.name + "/" + in.name, "smt2", path, "", "",
+                                                   "smt-bv", address_kb})) {
                     std::perror(path.c_str());
                     return 2;
                 }
             }
+        }
+        if (!bench::append_row(write_dir,
+                               {"dev-zero", "smt2", "/dev/zero", "", "", "none", address_kb})) {
+            std::perror(write_dir.c_str());
+            return 2;
         }
         return 0;
     }

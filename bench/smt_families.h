@@ -5,8 +5,9 @@
 // equality diamonds (QF_UF), random bounded integer and real inequalities
 // with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
 // chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
-// pigeonholes over a function (QF_UF), a lot-sizing relaxation (QF_LRA) and
-// random comparisons over integers in a box with disjunctions (QF_LIA).
+// pigeonholes over a function (QF_UF), a lot-sizing relaxation (QF_LRA), implication chains
+// (QF_UF), successor chains (QF_LIA) and random comparisons over integers in a box with
+// disjunctions (QF_LIA).
 // The same arguments give the same text on every machine.
 
 #include <algorithm>
@@ -276,6 +277,37 @@ inline std::string bounds_on_one(int n) {
     }
     text += "(assert (< x 0))\n(check-sat)\n(exit)\n";
     return text;
+}
+
+// p0 => p1, ..., p(N-2) => p(N-1), p0 and not p(N-1) (QF_UF): unsatisfiable. Inside one
+// (push 1) when pushed.
+inline std::string implication_chain(int n, bool pushed) {
+    auto p = [](int i) { return "p" + std::to_string(i); };
+    std::string text = "(set-logic QF_UF)\n";
+    text += pushed ? "(push 1)\n" : "";
+    for (int i = 0; i < n; ++i) {
+        text += "(declare-fun " + p(i) + " () Bool)\n";
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        text += "(assert (=> " + p(i) + " " + p(i + 1) + "))\n";
+    }
+    text += "(assert p0)\n(assert (not " + p(n - 1) + "))\n(check-sat)\n";
+    text += pushed ? "(pop 1)\n" : "";
+    return text + "(exit)\n";
+}
+
+// x0 = 0, x(i+1) = x(i) + 1 and x(N-1) < 0 (QF_LIA): unsatisfiable.
+inline std::string successor_chain(int n) {
+    auto x = [](int i) { return "x" + std::to_string(i); };
+    std::string text = "(set-logic QF_LIA)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(declare-fun " + x(i) + " () Int)\n";
+    }
+    text += "(assert (= x0 0))\n";
+    for (int i = 0; i + 1 < n; ++i) {
+        text += "(assert (= " + x(i + 1) + " (+ " + x(i) + " 1)))\n";
+    }
+    return text + "(assert (< " + x(n - 1) + " 0))\n(check-sat)\n(exit)\n";
 }
 
 // N + 1 pairwise distinct pigeons p_i whose images (f p_i) are pairwise

@@ -2,7 +2,7 @@
 // zentrov_smt2, z3 and cvc5 in one run, with a wall-clock cap per run
 // (process start included):
 //   smt_families_bench [--cap=SECONDS] [--family=NAME] [--zentrov=PROGRAM]
-//   smt_families_bench --write=DIR      (writes the files, runs nothing)
+//   smt_families_bench --write=DIR      (writes the files and their list rows.tsv, runs nothing)
 // Prints one line per file, the sums of the three programs per size and,
 // per family, the sums over all sizes and at the largest size that z3
 // decides completely within the cap, with the ratios of zentrov to each
@@ -109,6 +109,28 @@ void add_box_comparisons(std::vector<Family>& all) {
     all.push_back(f);
 }
 
+// The chains through the preprocessor: implications over Booleans, at the top level and inside
+// one (push 1), and successors over integers; sizes doubling, so that the sums show the growth.
+void add_chains(std::vector<Family>& all) {
+    Family implications{"uf-implication-chain", {}};
+    Family pushed{"uf-implication-chain-push", {}};
+    Family successors{"lia-successor-chain", {}};
+    for (int n : {2000, 4000, 8000, 16000}) {
+        const std::string size = std::to_string(n);
+        implications.sizes.push_back(
+            Size{size,
+                 {Instance{"implications-" + size, bench::families::implication_chain(n, false)}}});
+        pushed.sizes.push_back(Size{
+            size,
+            {Instance{"implications-push-" + size, bench::families::implication_chain(n, true)}}});
+        successors.sizes.push_back(
+            Size{size, {Instance{"successors-" + size, bench::families::successor_chain(n)}}});
+    }
+    all.push_back(implications);
+    all.push_back(pushed);
+    all.push_back(successors);
+}
+
 std::vector<Family> make_families() {
     std::vector<Family> all;
     Family diamonds{"uf-diamonds", {Size{"12-30", {}}}};
@@ -160,6 +182,7 @@ std::vector<Family> make_families() {
     add_uf_pigeonholes(all);
     add_lot_sizing_relaxation(all);
     add_box_comparisons(all);
+    add_chains(all);
     return all;
 }
 
@@ -227,11 +250,17 @@ int main(int argc, char** argv) {
     const std::vector<Family> families = make_families();
 
     if (!write_dir.empty()) {
+        if (!bench::start_rows(write_dir)) {
+            std::perror(write_dir.c_str());
+            return 2;
+        }
         for (const Family& f : families) {
             for (const Size& s : f.sizes) {
                 for (const Instance& in : s.instances) {
                     const std::string path = write_dir + "/" + in.name + ".smt2";
-                    if (!bench::write_script(path, in.text)) {
+                    if (!bench::write_script(path, in.text) ||
+                        !bench::append_row(
+                            write_dir, {f.name + "/" + in.name, "smt2", path, "", "", "smt", 0})) {
                         std::perror(path.c_str());
                         return 2;
                     }
@@ -277,7 +306,13 @@ int main(int argc, char** argv) {
                 for (std::size_t k = 0; k < programs.size(); ++k) {
                     bench::ProgramRun r{"", 0, false};
                     if (!programs[k].path.empty()) {
-                        r = bench::run_program({programs[k].path, file}, cap);
+                        // cvc5 takes push and pop only when told the script is incremental.
+                        std::vector<std::string> command = {programs[k].path, file};
+                        if (std::string(programs[k].name) == "cvc5" &&
+                            in.text.find("(push") != std::string::npos) {
+                            command.insert(command.begin() + 1, "--incremental");
+                        }
+                        r = bench::run_program(command, cap);
                     }
                     sum[k] += r.seconds;
                     runs.push_back(r);

@@ -2,6 +2,8 @@
 // run by zentrov and by z3 and cvc5 beside it, with a wall-clock cap per
 // run (process start included):
 //   smt_slow_bench [--cap=SECONDS] [--only=TEXT] [--data=DIR] [--zentrov=PROGRAM]
+//   smt_slow_bench [--only=TEXT] [--data=DIR] --write=DIR   (writes each row's files and their
+//                                                             list rows.tsv, runs nothing)
 // A row without settings runs the SMT-LIB 2 driver (which reads the
 // standard check-sat-assuming as its check-sat-assumptions); a row with settings
 // runs the script through the flat API under them (this program started
@@ -13,6 +15,7 @@
 // exit status 1. A missing peer is reported and left out.
 #include "bench/bench_peer.h"
 #include "bench/bench_process.h"
+#include "bench/smt_bench_args.h"
 #include "zentrov/api/zentrov.h"
 
 #include <unistd.h>
@@ -149,9 +152,8 @@ std::vector<std::string> commands_of(const std::string& text) {
 
 bool is_command(const std::string& command, const char* name) {
     const std::size_t n = std::strlen(name);
-    return command.compare(1, n, name) == 0 &&
-           (command.size() == n + 1 || command[n + 1] == ' ' || command[n + 1] == '(' ||
-            command[n + 1] == ')');
+    return command.compare(1, n, name) == 0 && (command.size() == n + 1 || command[n + 1] == ' ' ||
+                                                command[n + 1] == '(' || command[n + 1] == ')');
 }
 
 // The levels of (push N) or (pop N); 1 without N.
@@ -393,6 +395,60 @@ std::string answers_text(const Run& r, std::size_t checks) {
     return text;
 }
 
+// The settings of a row as the table shows them.
+std::string settings_text(const Row& row) {
+    std::string settings;
+    for (const std::string& s : row.settings) {
+        settings += (settings.empty() ? "" : " ") + s;
+    }
+    if (row.width > 0) {
+        settings += " (index width " + std::to_string(row.width) + ")";
+    }
+    return settings;
+}
+
+// Whether the row is run: its file and settings hold `only`, or `only` is empty.
+bool selected(const Row& row, const std::string& only) {
+    return only.empty() ||
+           (std::string(row.file) + " " + settings_text(row)).find(only) != std::string::npos;
+}
+
+// Writes, for every row whose label holds `only`, the file our side runs and the file the peers
+// read into DIR, and their list rows.tsv.
+int write_rows(const std::string& data, const std::string& only, const std::string& dir) {
+    if (!bench::start_rows(dir)) {
+        std::perror(dir.c_str());
+        return 2;
+    }
+    int index = 0;
+    for (const Row& row : rows()) {
+        if (!selected(row, only)) {
+            continue;
+        }
+        const std::string settings = settings_text(row);
+        const std::string given = read_file(data + "/" + row.file);
+        const std::string text = row.width > 0 ? widened(given, row.width) : given;
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "/row%02d", index++);
+        const std::string ours = dir + stem + ".smt2";
+        const std::string peers = dir + stem + ".peer.smt2";
+        std::string words;
+        for (const std::string& w : row.settings) {
+            words += (words.empty() ? "" : " ") + w;
+        }
+        if (given.empty() ||
+            !bench::write_script(ours, row.settings.empty() ? driver_text(text) : text) ||
+            !bench::write_script(peers, peer_text(text, row.peers_all)) ||
+            !bench::append_row(
+                dir, {std::string(row.file) + " " + (settings.empty() ? "driver" : settings),
+                      row.settings.empty() ? "smt2" : "flat", ours, words, peers, "smt", 0})) {
+            std::fprintf(stderr, "cannot write the row of %s into %s\n", row.file, dir.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +459,7 @@ int main(int argc, char** argv) {
     std::string only;
     std::string data = SMT_SLOW_DATA;
     std::string zentrov = ZENTROV_SMT2_PATH;
+    std::string write_dir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--cap=", 0) == 0) {
@@ -413,11 +470,16 @@ int main(int argc, char** argv) {
             data = a.substr(7);
         } else if (a.rfind("--zentrov=", 0) == 0) {
             zentrov = a.substr(10);
+        } else if (a.rfind("--write=", 0) == 0) {
+            write_dir = a.substr(8);
         } else {
             std::fprintf(stderr, "usage: smt_slow_bench [--cap=SECONDS] [--only=TEXT] "
-                                 "[--data=DIR] [--zentrov=PROGRAM]\n");
+                                 "[--data=DIR] [--zentrov=PROGRAM] [--write=DIR]\n");
             return 2;
         }
+    }
+    if (!write_dir.empty()) {
+        return write_rows(data, only, write_dir);
     }
     char self_path[PATH_MAX] = {};
     if (readlink("/proc/self/exe", self_path, sizeof self_path - 1) < 0) {
@@ -436,21 +498,14 @@ int main(int argc, char** argv) {
     std::printf("cap %.0f s per run, wall seconds with process start; > marks a run stopped at "
                 "the cap; answers: decided checks / checks\n",
                 cap);
-    std::printf("%-38s %-34s %-18s %-14s %-14s %s\n", "script", "settings", "zentrov", "z3",
-                "cvc5", "ratio");
+    std::printf("%-38s %-34s %-18s %-14s %-14s %s\n", "script", "settings", "zentrov", "z3", "cvc5",
+                "ratio");
     int differ = 0;
     for (const Row& row : rows()) {
-        std::string settings;
-        for (const std::string& s : row.settings) {
-            settings += (settings.empty() ? "" : " ") + s;
-        }
-        if (row.width > 0) {
-            settings += " (index width " + std::to_string(row.width) + ")";
-        }
-        const std::string label = std::string(row.file) + " " + settings;
-        if (!only.empty() && label.find(only) == std::string::npos) {
+        if (!selected(row, only)) {
             continue;
         }
+        const std::string settings = settings_text(row);
         std::string file = data + "/" + row.file;
         const std::string text =
             row.width > 0 ? widened(read_file(file), row.width) : read_file(file);

@@ -1,17 +1,24 @@
-// The CDCL engine against MiniSat 2.2 on the same DIMACS files: random 3-SAT
-// at the threshold ratio 4.26 (200 to 250 variables, fixed seeds) and small
-// pigeonhole problems. Each file is solved by `zentrov_dimacs` (the one built
-// with this program) and by the `minisat` program on the PATH; the answers
-// must agree, and the CPU times of both are reported with their ratio.
-//   zentrov_sat_bench [--minisat=PROGRAM] [--dimacs=PROGRAM]
+// The CDCL engine against MiniSat 2.2, CaDiCaL and CryptoMiniSat on the same
+// DIMACS files: random 3-SAT at the threshold ratio 4.26 (200 to 250 and 400
+// variables, fixed seeds), small pigeonhole problems and one clause of
+// 62,500 to 1,000,000 literals. Each file is solved by `zentrov_dimacs` (the
+// one built with this program) and by each peer found in /usr/bin or
+// /usr/local/bin (left out where absent), under a CPU cap per run; the answers
+// must agree, and the CPU times are reported with our ratio to the best peer.
+//   zentrov_sat_bench [--minisat=PROGRAM] [--dimacs=PROGRAM] [--only=TEXT] [--cap=CPU_SECONDS]
+//   zentrov_sat_bench [--only=TEXT] --write=DIR   (writes the files and their list rows.tsv)
+#include "bench/bench_peer.h"
 #include "bench/bench_process.h"
+#include "bench/smt_bench_args.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,64 +100,142 @@ std::string pigeonhole(int n) {
     return text;
 }
 
-const char* answer(int status) {
-    return status == 10 ? "SAT" : status == 20 ? "UNSAT" : "ERROR";
+// One clause of the n positive literals 1 ... n: satisfiable.
+std::string long_clause(int n) {
+    std::string text = "p cnf " + std::to_string(n) + " 1\n";
+    for (int v = 1; v <= n; ++v) {
+        text += std::to_string(v) + " ";
+    }
+    return text + "0\n";
 }
+
+const char* answer(const bench::ProcessRun& r, int cap) {
+    if (r.status == 10 || r.status == 20) {
+        return r.status == 10 ? "SAT" : "UNSAT";
+    }
+    return cap > 0 && r.status == -1 && r.seconds >= cap ? "CAP" : "ERROR";
+}
+
+struct Peer {
+    const char* name;
+    std::string path; // empty: not installed
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string minisat = "minisat";
     std::string dimacs = ZENTROV_DIMACS_PATH;
+    std::string only;
+    std::string write_dir;
+    int cap = 300;
+    std::vector<Peer> peers = {{"minisat", bench::find_program("minisat")},
+                               {"cadical", bench::find_program("cadical")},
+                               {"cryptominisat5", bench::find_program("cryptominisat5")}};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--minisat=", 10) == 0) {
-            minisat = argv[i] + 10;
+            peers[0].path = argv[i] + 10;
         } else if (std::strncmp(argv[i], "--dimacs=", 9) == 0) {
             dimacs = argv[i] + 9;
+        } else if (std::strncmp(argv[i], "--only=", 7) == 0) {
+            only = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--write=", 8) == 0) {
+            write_dir = argv[i] + 8;
+        } else if (std::strncmp(argv[i], "--cap=", 6) == 0) {
+            cap = std::atoi(argv[i] + 6);
         } else {
-            std::fprintf(stderr, "usage: %s [--minisat=PROGRAM] [--dimacs=PROGRAM]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--minisat=PROGRAM] [--dimacs=PROGRAM] [--only=TEXT] "
+                         "[--cap=CPU_SECONDS] [--write=DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
 
-    const std::string dirname = bench::make_temp_dir("zentrov_sat_bench");
-
+    const std::string dirname =
+        write_dir.empty() ? bench::make_temp_dir("zentrov_sat_bench") : write_dir;
+    if (!write_dir.empty() && !bench::start_rows(write_dir)) {
+        std::perror(write_dir.c_str());
+        return 2;
+    }
     std::vector<File> files;
-    for (int vars : {200, 225, 250}) {
+    auto add = [&](const std::string& name, const std::function<std::string()>& text) {
+        if (!only.empty() && name.find(only) == std::string::npos) {
+            return;
+        }
+        File f{name, dirname + "/" + name + ".cnf"};
+        write_file(f.path, text());
+        if (!write_dir.empty() &&
+            !bench::append_row(write_dir, {name, "cnf", f.path, "", "", "cnf", 0})) {
+            std::perror(write_dir.c_str());
+            std::exit(2);
+        }
+        files.push_back(f);
+    };
+    for (int vars : {200, 225, 250, 400}) {
         for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-            File f;
-            f.name = "uf" + std::to_string(vars) + "-s" + std::to_string(seed);
-            f.path = dirname + "/" + f.name + ".cnf";
-            write_file(f.path, random_3sat(vars, seed * 1000 + static_cast<std::uint64_t>(vars)));
-            files.push_back(f);
+            add("uf" + std::to_string(vars) + "-s" + std::to_string(seed), [vars, seed] {
+                return random_3sat(vars, seed * 1000 + static_cast<std::uint64_t>(vars));
+            });
         }
     }
     for (int n : {6, 7, 8, 9}) {
-        File f;
-        f.name = "php" + std::to_string(n + 1) + "-" + std::to_string(n);
-        f.path = dirname + "/" + f.name + ".cnf";
-        write_file(f.path, pigeonhole(n));
-        files.push_back(f);
+        add("php" + std::to_string(n + 1) + "-" + std::to_string(n), [n] { return pigeonhole(n); });
+    }
+    for (int n : {62500, 125000, 250000, 500000, 750000, 1000000}) {
+        add("clause" + std::to_string(n), [n] { return long_clause(n); });
+    }
+    if (!write_dir.empty()) {
+        return 0;
     }
 
-    std::printf("%-14s %-6s %10s %10s %7s\n", "file", "answer", "engine s", "minisat s", "ratio");
-    double ours = 0;
-    double peer = 0;
+    for (const Peer& p : peers) {
+        if (p.path.empty()) {
+            std::printf("%s not found (install the Debian package %s): left out\n", p.name, p.name);
+        }
+    }
+    std::printf("CPU seconds; CAP marks a run stopped at %d s; ratio: engine over the best peer\n",
+                cap);
+    std::printf("%-16s %-6s %10s", "file", "answer", "engine s");
+    for (const Peer& p : peers) {
+        std::printf(" %14s", (std::string(p.name) + " s").c_str());
+    }
+    std::printf(" %7s\n", "ratio");
+    std::vector<double> sums(peers.size() + 1, 0);
     bool agree = true;
     for (const File& f : files) {
-        const bench::ProcessRun a = bench::run_quietly({dimacs, f.path});
-        const bench::ProcessRun b = bench::run_quietly({minisat, f.path});
-        ours += a.seconds;
-        peer += b.seconds;
-        const bool same = a.status == b.status && (a.status == 10 || a.status == 20);
+        const bench::ProcessRun a = bench::run_into({dimacs, f.path}, "/dev/null", cap);
+        sums[0] += a.seconds;
+        bool same = a.status == 10 || a.status == 20;
+        double best = 0;
+        std::string cells;
+        for (std::size_t k = 0; k < peers.size(); ++k) {
+            char cell[32] = "-";
+            if (!peers[k].path.empty()) {
+                const bench::ProcessRun b =
+                    bench::run_into({peers[k].path, f.path}, "/dev/null", cap);
+                sums[k + 1] += b.seconds;
+                if (b.status == 10 || b.status == 20) {
+                    same = same && b.status == a.status;
+                    best = best == 0 ? b.seconds : std::min(best, b.seconds);
+                }
+                std::snprintf(cell, sizeof cell, "%s%.3f",
+                              b.status == 10 || b.status == 20 ? "" : "?", b.seconds);
+            }
+            cells +=
+                " " + std::string(14 - std::min<std::size_t>(14, std::strlen(cell)), ' ') + cell;
+        }
         agree = agree && same;
-        std::printf("%-14s %-6s %10.3f %10.3f %7.2f%s\n", f.name.c_str(), answer(a.status),
-                    a.seconds, b.seconds, b.seconds > 0 ? a.seconds / b.seconds : 0.0,
-                    same ? "" : "  DISAGREE");
+        // Below 10 ms a process's start dominates: the ratio takes 10 ms at least.
+        std::printf("%-16s %-6s %10.3f%s %7.2f%s\n", f.name.c_str(), answer(a, cap), a.seconds,
+                    cells.c_str(), a.seconds / std::max(best, 0.01), same ? "" : "  DISAGREE");
+        std::fflush(stdout);
         std::remove(f.path.c_str());
     }
     rmdir(dirname.c_str());
-    std::printf("%-14s %-6s %10.3f %10.3f %7.2f\n", "total", agree ? "agree" : "DIFFER", ours, peer,
-                peer > 0 ? ours / peer : 0.0);
+    std::printf("%-16s %-6s %10.3f", "total", agree ? "agree" : "DIFFER", sums[0]);
+    for (std::size_t k = 0; k < peers.size(); ++k) {
+        std::printf(" %14.3f", sums[k + 1]);
+    }
+    std::printf("\n");
     return agree ? 0 : 1;
 }

@@ -47,12 +47,19 @@ if [ ! -f "$MINISAT_DIR/lib/libminisat.a" ]; then
         echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $s main" >>"$work/sources.list"
     done
     opts="-o Dir::Etc::SourceList=$work/sources.list -o Dir::Etc::SourceParts=- -o Dir::State::Lists=$work/lists -o Debug::NoLocking=1 -o APT::Sandbox::User=root"
+    cannot_fetch() {
+        echo "install-deps: cannot fetch the Debian source package minisat2 ($1) from" \
+             "'deb-src $uri $suites main': the build needs it (MiniSat is built from it);" \
+             "check that the archive is reachable and lists the package's sources" >&2
+        exit 1
+    }
     # shellcheck disable=SC2086
-    apt-get $opts -qq update
+    apt-get $opts -qq update || cannot_fetch "the source lists could not be read"
     # shellcheck disable=SC2086
-    (cd "$work/src" && apt-get $opts -qq source minisat2 >/dev/null)
+    (cd "$work/src" && apt-get $opts -qq source minisat2 >/dev/null) ||
+        cannot_fetch "apt-get source failed"
     srcdir=$(find "$work/src" -maxdepth 1 -mindepth 1 -type d -name 'minisat*' | head -n 1)
-    [ -n "$srcdir" ] || { echo "install-deps: minisat2 source not found" >&2; exit 1; }
+    [ -n "$srcdir" ] || cannot_fetch "the download holds no source folder"
     mkdir -p "$MINISAT_DIR/lib" "$MINISAT_DIR/include/minisat"
     for d in mtl utils core simp; do
         mkdir -p "$MINISAT_DIR/include/minisat/$d"

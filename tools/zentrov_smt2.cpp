@@ -3,9 +3,10 @@
 //   zentrov_smt2 [FILE]        (standard input when FILE is - or not given)
 //   zentrov_smt2 --help        (the usage, on standard output)
 // check-sat answers sat, unsat or unknown, or unsupported when the
-// assertions use a theory that has no decision procedure yet; commands not
-// carried out answer unsupported; under :print-success every other command
-// answers success. push and pop open and close backtrack points
+// assertions use a theory that has no decision procedure yet; commands of
+// the language not carried out answer unsupported, any other name where a
+// command must stand fails, as does a token between commands; under
+// :print-success every other command answers success. push and pop open and close backtrack points
 // (declarations stay global; at most a million open); reset fails; exit ends the run. The first
 // command that fails answers (error "message") in place of anything else and ends the run: nothing
 // after it is read or answered. Exit status 0; 1 after a failed command, or when the script can't
@@ -93,10 +94,12 @@ struct Command {
 };
 
 // Cuts a script into commands: everything up to the parenthesis that closes
-// the next top-level one. Blanks and comments before a command are counted,
-// not kept, so that no amount of them is held; a NUL character is refused
-// with its line and column. Comments, strings and quoted symbols are read as
-// the reader's scanner reads them.
+// the next top-level one. Anything else at the top level (a token, a string
+// or a quoted symbol) is cut off alone, for the reader to refuse.
+// Blanks and comments before a command are counted, not kept, so that no
+// amount of them is held; a NUL character is refused with its line and
+// column. Comments, strings and quoted symbols are read as the reader's
+// scanner reads them.
 class CommandSplitter {
 public:
     explicit CommandSplitter(std::istream& in) : in_(in), line_(1), column_(0) {}
@@ -111,7 +114,7 @@ public:
         bool content = false;
         for (int c; (c = get(command)) != EOF;) {
             if (!content && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';')) {
-                for (int d; c == ';' && (d = in_.peek()) != EOF && d != '\n';) {
+                for (int d; c == ';' && (d = in_.peek()) != EOF && d != '\r' && d != '\n';) {
                     if (get(command) == EOF) {
                         return false;
                     }
@@ -122,7 +125,7 @@ public:
             take(command, c);
             switch (c) {
             case ';':
-                for (int d; (d = in_.peek()) != EOF && d != '\n';) {
+                for (int d; (d = in_.peek()) != EOF && d != '\r' && d != '\n';) {
                     const int e = get(command);
                     if (e == EOF) {
                         return false;
@@ -154,11 +157,28 @@ public:
                 }
                 break;
             }
+            if (depth == 0 && content) {
+                // The rest of a stray token, enough of it for its kind.
+                for (int d; c != '"' && c != '|' && command.text.size() < max_stray_bytes &&
+                            (d = in_.peek()) != EOF && !ends_stray_token(d);) {
+                    const int e = get(command);
+                    if (e == EOF) {
+                        return false;
+                    }
+                    take(command, e);
+                }
+                return command.error.empty();
+            }
         }
         return content && command.error.empty();
     }
 
 private:
+    static constexpr std::size_t max_stray_bytes = 4096;
+    static bool ends_stray_token(int c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' ||
+               c == ';' || c == '"' || c == '|';
+    }
     // The next character, or EOF at the end of the input and for a NUL,
     // which sets command.error.
     int get(Command& command) {
@@ -168,12 +188,14 @@ private:
                             std::to_string(column_ + 1) + ": NUL character in the input";
             return EOF;
         }
-        if (c == '\n') {
+        // A line ends with CR, LF or CRLF.
+        if (c == '\r' || (c == '\n' && !after_cr_)) {
             ++line_;
             column_ = 0;
-        } else if (c != EOF) {
+        } else if (c != '\n' && c != EOF) {
             ++column_;
         }
+        after_cr_ = c == '\r';
         return c;
     }
     void take(Command& command, int c) { command.text.push_back(static_cast<char>(c)); }
@@ -196,6 +218,7 @@ private:
     std::istream& in_;
     int line_;
     int column_;
+    bool after_cr_ = false;
 };
 
 class ScriptRunner : public zent::SmtLib2Parser {
@@ -356,18 +379,32 @@ public:
     void get_interpolant(const std::vector<char*>&) override { answer("unsupported"); }
     void check_allsat(const std::vector<const Term*>&) override { answer("unsupported"); }
     void get_unsat_assumptions() override { answer("unsupported"); }
-    // A reset not carried out would leave later answers to the state before it.
-    void generic_command(const std::string& name) override {
-        if (name == "reset") {
-            raise(zent::Exception("reset is not supported"));
-        }
-        answer("unsupported");
-    }
-    void generic_command(const std::string&, const std::vector<char*>&) override {
-        answer("unsupported");
+    void generic_command(const std::string& name) override { not_carried_out(name); }
+    void generic_command(const std::string& name, const std::vector<char*>&) override {
+        not_carried_out(name);
     }
 
 private:
+    // A command of the language that the grammar has no rule for answers unsupported; any other
+    // name, a term's function symbol standing where a command must, is refused.
+    void not_carried_out(const std::string& name) {
+        // A reset not carried out would leave later answers to the state before it.
+        if (name == "reset") {
+            raise(zent::Exception("reset is not supported"));
+        }
+        static const char* const commands[] = {
+            "check-sat-assuming", "declare-const",          "declare-datatype", "declare-datatypes",
+            "define-const",       "define-fun-rec",         "define-funs-rec",  "echo",
+            "get-option",         "declare-sort-parameter",
+        };
+        for (const char* command : commands) {
+            if (name == command) {
+                answer("unsupported");
+                return;
+            }
+        }
+        raise(zent::Exception("syntax error, unknown command " + name));
+    }
     bool undecided(const std::vector<const Term*>& formulas) {
         UndecidedFinder finder(*env_.get_term_manager());
         zent::TermVisitor<UndecidedFinder> walk(&finder, true);

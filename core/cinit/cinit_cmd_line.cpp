@@ -103,15 +103,44 @@ bool set_pre(OptsHandler_ptr opts, const char* list, BrannocEnv_ptr env) {
     return OptsHandler_set_option_value(opts, "pp_list", value.c_str());
 }
 
+// Refused, as -pre is, when the list would name a preprocessor that is not found: the option is
+// never taken without being carried out.
 bool set_cpp(OptsHandler_ptr opts, const char* parameter, BrannocEnv_ptr env) {
     (void)parameter;
+    (void)env;
     const char* current = get_pp_list(opts);
     std::string value = "cpp";
     if (current != nullptr && current[0] != '\0') {
         value += std::string(" ") + current;
     }
-    set_pp_list(opts, value.c_str(), env);
-    return true;
+    return OptsHandler_set_option_value(opts, "pp_list", value.c_str());
+}
+
+// The preprocessors of the list whose programs are found here, separated by blanks; *all tells
+// whether that is every one of them.
+std::string found_preprocessors(OptsHandler_ptr opts, BrannocEnv_ptr env, bool* all) {
+    char* names = get_preprocessor_names(env);
+    char* found = remove_non_existant_pps(opts, names, env);
+    std::string text = found != nullptr ? found : "";
+    *all = text + " " == names;
+    MMfree(found);
+    MMfree(names);
+    return text;
+}
+
+// The note of -pre or -cpp when a preprocessor it names is not found here; empty otherwise.
+std::string preprocessor_note(const char* word, const std::string& found, bool all) {
+    const bool cpp_found = (" " + found + " ").find(" cpp ") != std::string::npos;
+    if (std::strcmp(word, "-cpp") == 0 && !cpp_found) {
+        return "NOTE: no cpp preprocessor is found, so the option is refused";
+    }
+    if (std::strcmp(word, "-pre") != 0 || all) {
+        return "";
+    }
+    if (found.empty()) {
+        return "NOTE: no preprocessor is found, so the option is refused";
+    }
+    return "NOTE: only these preprocessors are found: " + found;
 }
 
 bool check_on_off(OptsHandler_ptr opts, const char* option, const char* parameter) {
@@ -203,6 +232,8 @@ void print_usage(BrannocEnv_ptr env) {
     auto opts = (OptsHandler_ptr)BrannocEnv_get_value(env, ENV_OPTS_HANDLER);
     FILE* err = StreamMgr_get_error_stream(streams);
     std::vector<CoreCmdLineOpt*> options = public_options_sorted();
+    bool all_found = false;
+    const std::string found = found_preprocessors(opts, env, &all_found);
     BrannocCoreBannerFun banner = BrannocCore_get_banner_print_fun();
     if (!opt_get_quiet_mode(opts) && banner != nullptr) {
         banner(err);
@@ -233,6 +264,10 @@ void print_usage(BrannocEnv_ptr env) {
         if (option->deprecated) {
             std::string note = format("WARNING: option \"%s\" is deprecated", {option->word});
             CInit_print_wrapped(err, note.c_str(), 6);
+        }
+        const std::string found_note = preprocessor_note(option->word, found, all_found);
+        if (!found_note.empty()) {
+            CInit_print_wrapped(err, found_note.c_str(), 6);
         }
     }
     std::fprintf(err, "   input-file\n");

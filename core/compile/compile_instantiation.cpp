@@ -33,6 +33,37 @@
 
 namespace {
 
+// The values of a range type, and the elements of an array type with the values of each, are
+// listed and encoded one by one: more than this many are refused before anything is made of them.
+constexpr long long max_listed_values = 65536;
+
+// The elements of a type, nested arrays counted in full: 1 for a type that is no array.
+long long type_elements(SymbType_ptr type) {
+    if (!SymbType_is_array(type)) {
+        return 1;
+    }
+    const long long count =
+        (long long)SymbType_get_array_upper_bound(type) - SymbType_get_array_lower_bound(type) + 1;
+    return count * type_elements(SymbType_get_array_subtype(type));
+}
+
+// The values a variable of the type lists: those of each element, for every element.
+long long listed_values(SymbType_ptr type) {
+    if (SymbType_is_array(type)) {
+        const long long count = (long long)SymbType_get_array_upper_bound(type) -
+                                SymbType_get_array_lower_bound(type) + 1;
+        return count * listed_values(SymbType_get_array_subtype(type));
+    }
+    if (SymbType_is_enum(type)) {
+        long long values = 0;
+        for (node_ptr v = SymbType_get_enum_type_values(type); v != nullptr; v = cdr(v)) {
+            ++values;
+        }
+        return values;
+    }
+    return 1;
+}
+
 // The services one instantiation reaches.
 struct Services {
     explicit Services(BrannocEnv_ptr e)
@@ -1037,6 +1068,11 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         if (l > u) {
             ErrorMgr_error_empty_range(s.errors, name, l, u);
         }
+        if ((long long)u - l + 1 > max_listed_values) {
+            s.at_line(type_expr);
+            ErrorMgr_rpterr(s.errors, "range %d..%d has more than %lld values, too many to encode",
+                            l, u, max_listed_values);
+        }
         node_ptr values = CompileFlatten_expand_range(env, l, u);
         for (node_ptr v = values; v != nullptr; v = cdr(v)) {
             if (SymbLayer_can_declare_constant(layer, car(v)) &&
@@ -1091,6 +1127,23 @@ SymbType_ptr Compile_InstantiateType(SymbTable_ptr symb_table, SymbLayer_ptr lay
         node_ptr element_name = s.find(ARRAY, name, s.find(NUMBER, NODE_FROM_INT(values[0])));
         SymbType_ptr element = Compile_InstantiateType(symb_table, layer, element_name,
                                                        cdr(type_expr), context, false);
+        // The element's own counts are within the limit, so the products below stay in range.
+        const long long count = (long long)values[1] - values[0] + 1;
+        if (count > max_listed_values || count * type_elements(element) > max_listed_values) {
+            SymbType_destroy(element);
+            s.at_line(bounds);
+            ErrorMgr_rpterr(s.errors,
+                            "array %d..%d has more than %lld elements, too many to encode",
+                            values[0], values[1], max_listed_values);
+        }
+        if (count * listed_values(element) > max_listed_values) {
+            SymbType_destroy(element);
+            s.at_line(bounds);
+            ErrorMgr_rpterr(s.errors,
+                            "array %d..%d lists more than %lld values of its elements, too many "
+                            "to encode",
+                            values[0], values[1], max_listed_values);
+        }
         return SymbType_create_array(element, values[0], values[1]);
     }
     case NFUNCTION_TYPE: {

@@ -169,11 +169,20 @@ bool node_mgr_rehash_into_new_array(NodeMgr_ptr self, uint32_t new_count) {
     return true;
 }
 
+// A failed allocation of the table goes to the allocation-failure hook, as one of MMalloc does; a
+// hook that returns leaves the table without its memory, which ends the process.
+[[noreturn]] static void node_mgr_out_of_memory(size_t bytes) {
+    if (MMoutOfMemory != nullptr) {
+        MMoutOfMemory(bytes);
+    }
+    error_out_of_memory(bytes);
+}
+
 void node_mgr_rehash_in_place(NodeMgr_ptr self, uint32_t new_count) {
     uint32_t old_count = self->bucket_count;
     auto buckets = (node_ptr*)std::realloc(self->buckets, (size_t)new_count * sizeof(node_ptr));
     if (buckets == nullptr) {
-        error_out_of_memory((size_t)new_count * sizeof(node_ptr));
+        node_mgr_out_of_memory((size_t)new_count * sizeof(node_ptr));
     }
     for (uint32_t i = old_count; i < new_count; ++i) {
         buckets[i] = nullptr;
@@ -211,7 +220,7 @@ NodeMgr_ptr NodeMgr_create(BrannocEnv_ptr env) {
     if (self->buckets == nullptr) {
         ErrorMgr_ptr errmgr = node_mgr_error_mgr(self);
         if (errmgr == nullptr) {
-            error_out_of_memory((size_t)self->bucket_count * sizeof(node_ptr));
+            node_mgr_out_of_memory((size_t)self->bucket_count * sizeof(node_ptr));
         }
         ErrorMgr_internal_error(errmgr, "node_init: Out of Memory in allocating the node hash\n");
     }

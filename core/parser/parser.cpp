@@ -27,6 +27,8 @@
 BrannocEnv_ptr __psl_parser_env__ = nullptr;
 node_ptr psl_parsed_tree = nullptr;
 node_ptr psl_property_name = nullptr;
+ParserLines parser_smv_lines = {&brannoc_yylineno, false};
+ParserLines parser_psl_lines = {&psl_yylineno, false};
 
 namespace {
 
@@ -57,12 +59,19 @@ Logger_ptr logger(BrannocEnv_ptr env) {
     return (Logger_ptr)BrannocEnv_get_value(env, ENV_LOGGER);
 }
 
+// A new input starts after no CR.
+void start_line_counts(void) {
+    parser_smv_lines.after_cr = false;
+    parser_psl_lines.after_cr = false;
+}
+
 void start_parse(BrannocEnv_ptr env, int mode) {
     __brannoc_parser_env__ = env;
     __psl_parser_env__ = env;
     parsed_tree = nullptr;
     parser_free_parsed_syntax_errors(env);
     parser_clear_handed_over();
+    start_line_counts();
     parse_mode_flag = mode;
 }
 
@@ -72,6 +81,7 @@ void start_psl_parse(BrannocEnv_ptr env) {
     psl_parsed_tree = nullptr;
     parser_free_parsed_syntax_errors(env);
     parser_clear_handed_over();
+    start_line_counts();
     psl_property_name = nullptr;
 }
 
@@ -356,6 +366,7 @@ void Parser_switch_to_psl(void) {
     // What the model scanner read beyond "PSLSPEC" belongs to the property.
     parser_hand_over(PARSER_SCANNER_PSL, smv_scanner_unread());
     psl_yylineno = 1;
+    parser_psl_lines.after_cr = parser_smv_lines.after_cr;
     if (psl_stream_buffer == nullptr) {
         psl_stream_buffer = psl_yy_create_buffer(psl_yyin, PARSER_STREAM_BUFFER_SIZE);
     }
@@ -372,6 +383,7 @@ void Parser_switch_to_smv(void) {
     if (psl_yylineno > 1) {
         brannoc_yylineno += psl_yylineno - 1;
     }
+    parser_smv_lines.after_cr = parser_psl_lines.after_cr;
     brannoc_yyrestart(brannoc_yyin);
 }
 

@@ -14,6 +14,7 @@
 #include "core/utils/handles.h"
 
 #include <cstdio>
+#include <string>
 
 #define OPT_PARSER_IS_LAX "parser_is_lax"
 
@@ -81,7 +82,25 @@ void Parser_switch_to_smv(void);
 typedef int (*ParserCharReader)(void);
 // Drops characters up to and including "--/"; warns on the output when the input ends first.
 int Parser_skip_multiline_comment(ParserCharReader read_char);
-// Drops characters up to and including the next newline.
+// Drops characters up to and including the next line end's first byte (LF or CR); the LF of a
+// CRLF is left to the scanner, whose line count takes the pair as one line end.
 int Parser_skip_one_line_comment(ParserCharReader read_char);
+
+// The line count of a scanner: LF, CR and CRLF each end one line, also when the CR and the LF of
+// a CRLF are read apart. The line stops at its largest value rather than overflow.
+typedef struct ParserLines_TAG {
+    int* line;
+    bool after_cr;
+} ParserLines;
+// Counts the line ends in the bytes read next.
+void Parser_count_lines(ParserLines* lines, const char* text, size_t length);
+// The same for one byte, cheap for the bytes that change nothing.
+inline void Parser_count_line_byte(ParserLines* lines, char c) {
+    if (c == '\n' || c == '\r' || lines->after_cr) {
+        Parser_count_lines(lines, &c, 1);
+    }
+}
+// A line's text with its line end (CR, LF or CRLF) written as one LF, as error messages show it.
+std::string Parser_line_with_newline(const char* line);
 
 #endif

@@ -3,6 +3,7 @@
 
 // What the readers of the parser package share between their files.
 
+#include "core/parser/parser.h"
 #include "core/utils/handles.h"
 
 #include <cstdio>
@@ -34,6 +35,11 @@ void parser_hand_over(ParserScanner to, const std::string& bytes);
 // Copies at most max_size handed-over bytes into the buffer and drops them; their count.
 int parser_take_handed_over(ParserScanner scanner, char* buffer, int max_size);
 void parser_clear_handed_over(void);
+
+// The line counts of the two scanners of a model file's stream. A CR read by one and the LF
+// behind it by the other are one line end: the hand-over passes the state on.
+extern ParserLines parser_smv_lines;
+extern ParserLines parser_psl_lines;
 
 // The bytes of the model scanner's current buffer not scanned yet.
 std::string smv_scanner_unread(void);

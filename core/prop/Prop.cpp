@@ -19,6 +19,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
 #include "core/utils/output_stream.h"
+#include "core/utils/parser_line.h"
 #include "core/utils/stream_mgr.h"
 #include "core/utils/utils.h"
 #include "core/wff/rewrite/wff_rewrite.h"
@@ -728,10 +729,22 @@ void prop_print_db_xml(const Prop_ptr self, OStream_ptr stream) {
     OStream_printf(stream, " </property>\n\n");
 }
 
+// The line of the property in the model, that of its formula under the context; 0 when unknown.
+int prop_line(const Prop_ptr self) {
+    node_ptr formula = self->prop;
+    if (formula != nullptr && node_get_type(formula) == CONTEXT) {
+        formula = cdr(formula);
+    }
+    return formula != nullptr ? node_get_lineno(formula) : 0;
+}
+
 void prop_verify(Prop_ptr self) {
     if (self->status != Prop_Unchecked) {
         return;
     }
+    // What the check builds and reports without a line of its own belongs to the property's.
+    const int line = prop_line(self);
+    ParserLineScope line_scope(line > 0 ? line : EntryPoints_get_yylineno());
     BrannocEnv_ptr env = environment(self);
     auto opts = env_value<OptsHandler_ptr>(env, ENV_OPTS_HANDLER);
     bool as_ctl = false;

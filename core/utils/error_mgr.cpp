@@ -108,7 +108,9 @@ void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node) {
 }
 
 void init_memory(void) {
-    MMoutOfMemory = error_out_of_memory;
+    if (MMoutOfMemory == nullptr || MMoutOfMemory == MMout_of_memory) {
+        MMoutOfMemory = error_out_of_memory;
+    }
 }
 
 void error_out_of_memory(size_t size) {
@@ -321,9 +323,19 @@ bool ErrorMgr_io_atom_is_empty(ErrorMgr_ptr self) {
     return Stack_is_empty(self->io_atoms);
 }
 
+// The definitions being read when an error struck, innermost first. A chain of definitions as
+// deep as the walks allow would print without end: past the first few, only their count is told.
 void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
+    enum { SHOWN_DEFINITIONS = 5 };
+    int shown = 0;
+    int more = 0;
     while (!Stack_is_empty(self->io_atoms)) {
         node_ptr atom = (node_ptr)Stack_pop(self->io_atoms);
+        if (shown == SHOWN_DEFINITIONS) {
+            ++more;
+            continue;
+        }
+        ++shown;
         StreamMgr_print_error(self->streams, "in definition of ");
         error_mgr_print_node(self, atom);
         int line = ENTRY_POINT(EntryPoints_node_pkg(), node_get_lineno)(atom);
@@ -331,6 +343,9 @@ void ErrorMgr_print_io_atom_stack(ErrorMgr_ptr self) {
             StreamMgr_print_error(self->streams, " at line %d", line);
         }
         StreamMgr_print_error(self->streams, "\n");
+    }
+    if (more > 0) {
+        StreamMgr_print_error(self->streams, "in %d definitions around them\n", more);
     }
 }
 

@@ -72,7 +72,9 @@ OptsHandler_ptr ErrorMgr_get_options_handler(const ErrorMgr_ptr self);
 node_ptr ErrorMgr_get_the_node(const ErrorMgr_ptr self);
 void ErrorMgr_set_the_node(ErrorMgr_ptr self, node_ptr node);
 
-// Makes error_out_of_memory the allocation-failure hook of the library's memory functions.
+// Makes error_out_of_memory the allocation-failure hook of the library's memory functions,
+// unless the program has installed a hook of its own (one other than the memory functions'
+// default), which then stays.
 void init_memory(void);
 // Reports the failed allocation on the standard error and exits with status 1, whatever handlers
 // are active.

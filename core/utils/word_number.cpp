@@ -196,6 +196,14 @@ WordNumber_ptr WordNumberMgr_integer_to_word_number(WordNumberMgr_ptr self, Word
     return word_number_intern(self, value, width);
 }
 
+bool WordNumber_integer_fits(long long value, int width, bool is_signed) {
+    if (value < 0) {
+        return is_signed && (width > 63 || value >= -(1LL << (width - 1)));
+    }
+    const int bits = is_signed ? width - 1 : width;
+    return bits > 62 || value < (1LL << bits);
+}
+
 WordNumber_ptr WordNumberMgr_signed_integer_to_word_number(WordNumberMgr_ptr self,
                                                            WordNumberSignedValue value, int width) {
     return WordNumberMgr_integer_to_word_number(

@@ -31,6 +31,10 @@ void WordNumberMgr_destroy(WordNumberMgr_ptr self);
 int WordNumberMgr_max_width(void);
 int WordNumber_max_width(void);
 
+// Whether the integer is a value of the words of the width (1 to 64): 0 to 2^width - 1 for an
+// unsigned word, -2^(width-1) to 2^(width-1) - 1 for a signed one.
+bool WordNumber_integer_fits(long long value, int width, bool is_signed);
+
 // Creation and lookup. Each returns the interned number of its key, or null.
 
 // The caller guarantees value < 2^width.

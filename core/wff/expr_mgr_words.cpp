@@ -360,21 +360,13 @@ Expr_ptr ExprMgr_word_constant(const ExprMgr_ptr self, SymbTable_ptr symb_table,
 
     int64_t number = node_get_int(v);
     int bit_count = (int)width;
-    WordNumber_ptr word = nullptr;
-    if (number < 0) {
-        // -2^(width-1) <= number; a width of 33 or more holds every 32-bit integer.
-        if (bit_count <= 32 && number < -((int64_t)1 << (bit_count - 1))) {
-            ErrorMgr_rpterr(self->errors, "%s", msg_value_width);
-        }
-        word = WordNumberMgr_signed_integer_to_word_number(self->words, number, bit_count);
-    } else {
-        int value_bits = kind == UWCONST ? bit_count : bit_count - 1;
-        if (value_bits < 63 && (WordNumberValue)number >= ((WordNumberValue)1 << value_bits)) {
-            ErrorMgr_rpterr(self->errors, "%s", msg_value_width);
-        }
-        word =
-            WordNumberMgr_integer_to_word_number(self->words, (WordNumberValue)number, bit_count);
+    if (!WordNumber_integer_fits(number, bit_count, kind == SWCONST)) {
+        ErrorMgr_rpterr(self->errors, "%s", msg_value_width);
     }
+    WordNumber_ptr word =
+        number < 0
+            ? WordNumberMgr_signed_integer_to_word_number(self->words, number, bit_count)
+            : WordNumberMgr_integer_to_word_number(self->words, (WordNumberValue)number, bit_count);
     return expr_word_node(self, kind == UWCONST ? NUMBER_UNSIGNED_WORD : NUMBER_SIGNED_WORD, word);
 }
 

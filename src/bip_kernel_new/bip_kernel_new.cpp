@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <ostream>
 
 #include "src/analysis/conc_program_analysis.h"
@@ -220,6 +221,24 @@ const ReducedSets::members_t* BIPKernelNew::reduce(ReducedSets::Location& locati
     return kept;
 }
 
+void BIPKernelNew::put_target_completions_first(const ConcLoc& location,
+                                                interactions_t& list) const {
+    const auto completes = [&](const BIPInteraction* interaction) {
+        const CFAEdge* edge = internal_edge(*interaction);
+        return edge != nullptr ? ReducedSets::completes_target(*edge, location)
+                               : ReducedSets::completes_target(*interaction, location);
+    };
+    interactions_t rest;
+    for (auto it = list.begin(); it != list.end();) {
+        auto next = std::next(it);
+        if (!completes(*it)) {
+            rest.splice(rest.end(), list, it);
+        }
+        it = next;
+    }
+    list.splice(list.end(), rest);
+}
+
 void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     bool computed = false;
@@ -297,6 +316,7 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     }
     interactions_t list;
     compute_interactions(node, list);
+    put_target_completions_first(abs_state->conc_location(), list);
     kernel_state->clear_expansion_steps();
     for (const BIPInteraction* interaction : list) {
         kernel_state->add_expansion_step(interaction);

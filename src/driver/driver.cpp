@@ -4,6 +4,7 @@
 #include "core/utils/error_mgr.h"
 #include "core/utils/utils.h"
 #include "expression_api/environment.h"
+#include "quarl/mm.h"
 #include "src/bip_type_system/scope.h"
 #include "src/bip_type_system/type_checker.h"
 #include "src/frontend/ast.h"
@@ -21,8 +22,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <gmp.h>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
@@ -134,6 +137,12 @@ bool build_front_end(const std::string& path, const std::string& stem, bool dump
     }
 
     front_end.translation_unit = std::move(context.unit);
+    // Blanks and comments alone parse: such a model holds nothing to check.
+    if (front_end.translation_unit->package_name() == nullptr) {
+        std::cerr << "Main: Model error: " << path
+                  << ": the model is empty: the file holds no package." << std::endl;
+        return false;
+    }
     vostrel::check_deadline();
     Logger::log << "Main: Type check AST." << Logger::end;
     front_end.scope = type_check(*front_end.translation_unit);
@@ -262,7 +271,58 @@ void print_stat_block(std::ostream& out, const std::string& title, const std::st
     out << "\n\n" << std::flush;
 }
 
-bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work) {
+void report_out_of_memory(const std::bad_alloc& failure) {
+    const std::string rule(50, '#');
+    std::cout << std::flush;
+    std::cerr << "\n" << rule << "\n### Out of memory";
+    if (const auto* sized = dynamic_cast<const OutOfMemory*>(&failure)) {
+        std::cerr << " allocating " << sized->bytes() << " bytes";
+    }
+    std::cerr << "\n" << rule << std::endl;
+}
+
+namespace {
+
+[[noreturn]] void throw_out_of_memory(std::size_t bytes) {
+    throw OutOfMemory(bytes);
+}
+
+// GMP cannot be left by an exception from its allocation: it ends the run with the programs'
+// error status instead of aborting.
+[[noreturn]] void end_out_of_memory(std::size_t bytes) {
+    report_out_of_memory(OutOfMemory(bytes));
+    std::exit(255);
+}
+
+void* gmp_allocate(std::size_t bytes) {
+    void* block = std::malloc(bytes);
+    if (block == nullptr) {
+        end_out_of_memory(bytes);
+    }
+    return block;
+}
+
+void* gmp_reallocate(void* block, std::size_t, std::size_t bytes) {
+    void* moved = std::realloc(block, bytes);
+    if (moved == nullptr) {
+        end_out_of_memory(bytes);
+    }
+    return moved;
+}
+
+void gmp_free(void* block, std::size_t) {
+    std::free(block);
+}
+
+} // namespace
+
+void install_out_of_memory_hook() {
+    MMoutOfMemory = throw_out_of_memory;
+    mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
+}
+
+bool run_reporting_errors(brannoc::Environment* environment, const std::string& model,
+                          const std::function<void()>& work) {
     ErrorMgr_ptr errors = nullptr;
     if (environment != nullptr) {
         errors = static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(
@@ -287,10 +347,13 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::function
         std::cerr << "Main: Library error: the analysis was stopped." << std::endl;
     } catch (const tarnwick::ModelError& error) {
         cancel();
-        std::cerr << "Main: Model error: " << error.what() << std::endl;
+        std::cerr << "Main: Model error: " << error.message_in(model) << std::endl;
     } catch (const zent::Exception& error) {
         cancel();
         std::cerr << "Main: Solver error: " << error.what() << std::endl;
+    } catch (const std::bad_alloc& failure) {
+        cancel();
+        report_out_of_memory(failure);
     } catch (const vostrel::TimeLimitReached&) {
         cancel();
         throw;

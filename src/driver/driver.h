@@ -4,9 +4,11 @@
 #ifndef TARNWICK_DRIVER_DRIVER_H
 #define TARNWICK_DRIVER_DRIVER_H
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -94,10 +96,34 @@ bool write_dump_file(const std::string& file, const std::function<void(std::ostr
 void print_stat_block(std::ostream& out, const std::string& title, const std::string& rule,
                       const std::vector<const vostrel::Stat*>& records);
 
-// Runs the analysis part of a run. A model error raised while building a transition, a library
-// error (with a handler opened on the environment's error manager when one is given) and a
-// solver error end the work with their message on standard error; false then. The time limit
+// Runs the analysis part of a run on the model file `model`. A model error raised while building
+// a transition (named "model:line: cannot translate ..."), a library error (with a handler opened
+// on the environment's error manager when one is given), a solver error and memory exhaustion end
+// the work with their message on standard error; false then. The time limit
 // (vostrel::TimeLimitReached, or the library's interruption turned into it) passes on.
-bool run_reporting_errors(brannoc::Environment* environment, const std::function<void()>& work);
+bool run_reporting_errors(brannoc::Environment* environment, const std::string& model,
+                          const std::function<void()>& work);
+
+// An allocation of the libraries that failed, thrown by the checker's out-of-memory hook so that
+// the run ends through the programs' error path (status 255) and not by an exit deep inside the
+// library.
+class OutOfMemory : public std::bad_alloc {
+public:
+    explicit OutOfMemory(std::size_t bytes) : bytes_(bytes) {}
+    const char* what() const noexcept override { return "out of memory"; }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    std::size_t bytes_;
+};
+
+// Makes a failing allocation of the libraries throw OutOfMemory, from the library's start on (the
+// start keeps a hook installed before it). GMP, which no exception may leave, reports the failure
+// the same way and ends the process with status 255.
+void install_out_of_memory_hook();
+
+// The library's report of memory exhaustion on standard error, "### Out of memory allocating N
+// bytes" between two rules; without "allocating N bytes" for a failure of unknown size.
+void report_out_of_memory(const std::bad_alloc& failure);
 
 #endif

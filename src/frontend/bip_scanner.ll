@@ -71,7 +71,7 @@ IS  (u|U|l|L)*
     yylloc->step();
 %}
 
-"/*"            { BEGIN(BLOCK_COMMENT); }
+"/*"            { comment_opening_ = *yylloc; BEGIN(BLOCK_COMMENT); }
 <BLOCK_COMMENT>{
 "*"{1,64}"/"    { BEGIN(INITIAL); }
 "*"{1,64}       { }
@@ -79,9 +79,9 @@ IS  (u|U|l|L)*
 [ \t\f\r]{1,64}  { yylloc->step(); }
 \n              { yylloc->lines(1); yylloc->step(); }
 <<EOF>>         {
-                    std::cerr << "EOF in comment" << std::endl;
                     BEGIN(INITIAL);
-                    yyterminate();
+                    throw tarnwick::Parser::syntax_error(
+                        comment_opening_, "syntax error, end of file in the comment opened here");
                 }
 }
 

@@ -17,7 +17,8 @@ namespace tarnwick {
 
 // The lexer of BIP models over the engine `BIPFlexLexer`. A byte that is neither part of a token
 // nor white space (blank, tab, line break, carriage return, form feed, vertical tab) is a syntax
-// error at its position; comments and white space yield nothing.
+// error at its position, and so is a block comment that the input ends in, at its opening;
+// comments and white space yield nothing.
 class Scanner : public BIPFlexLexer {
 public:
     // Reads `in` and echoes to `out`; null stands for the standard input and output.
@@ -31,6 +32,10 @@ public:
 protected:
     // Each read of the input first checks the time limit of the run (vostrel::check_deadline).
     int LexerInput(char* buffer, int size) override;
+
+private:
+    // The range of the "/*" that opened the block comment being read.
+    location comment_opening_;
 };
 
 } // namespace tarnwick

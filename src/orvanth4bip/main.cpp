@@ -127,14 +127,19 @@ int main(int argc, char** argv) {
         // automata before.
         tarnwick::CFATransformer().transform_cfa(components.front_end.cfas);
 
+        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.manager_initialized = true;
         components.environment = brannoc::Manager::environment();
-        if (!run_reporting_errors(components.environment,
+        if (!run_reporting_errors(components.environment, path,
                                   [&components, &options] { analyse(components, options); })) {
             quit_gracefully(components);
             return -1;
         }
+    } catch (const std::bad_alloc& failure) {
+        report_out_of_memory(failure);
+        quit_gracefully(components);
+        return -1;
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARWithKernelResult result;
         print_time_limit_outcome("KernelMixedLazyAbs: Timeout.", result, [](const auto& outcome) {

@@ -14,7 +14,8 @@ void init_options(vostrel::Options& options) {
     options.add_option("enable_sleep_set", false,
                        "Enable sleep set partial order reduction (default disabled).");
     options.add_option("verbosity_level", 0, "Set verbosity level to <arg> (default 0)");
-    options.add_option("print_default_setting", false, "Print the default setting of Tarnwick 1.0");
+    options.add_option("print_default_setting", false,
+                       "Accepted and ignored: no default setting is printed (default false)");
 
     options.add_enum_option("abstraction_type", 0,
                             "Set the technique used for abstraction.Possible values are:\n"
@@ -53,7 +54,7 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
-                            "Set the heuristics used for updating the system precision. "
+                            "Set the heuristics used for updating the component precision. "
                             "Possible values are :\n"
                             "\t{GLOBAL_PREDICATES, GLOCAL_PREDICATES, LOCAL_PREDICATES}(default "
                             "GLOBAL_PREDICATES)");
@@ -66,10 +67,11 @@ void init_options(vostrel::Options& options) {
 
     options.add_enum_option("interaction_execution", 0,
                             "Set the interaction execution strategy. Possible values are :\n"
-                            "{Serialization, Concurrent}(default Serialization");
+                            "{Serialization, Concurrent}(default Serialization)");
     options.add_enumerand("interaction_execution", 0, "serialization");
     options.add_enumerand("interaction_execution", 1, "concurrent");
 
     options.add_option("print_values", false,
-                       "Print counter-example along with the input values (default false)");
+                       "Accepted and ignored: the counter-example is printed the same either way "
+                       "(default false)");
 }

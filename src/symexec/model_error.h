@@ -17,6 +17,10 @@ public:
     ModelError(const ASTNode& node, const std::string& reason);
     ModelError(const std::string& text, std::uint32_t line, const std::string& reason);
 
+    // The message with the model file in front of the line, "file:line: cannot translate ...",
+    // as syntax and type errors name their place ("file: ..." without a line).
+    std::string message_in(const std::string& file) const;
+
     const std::string& text() const { return text_; }
     std::uint32_t line() const { return line_; }
     const std::string& reason() const { return reason_; }

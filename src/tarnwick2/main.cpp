@@ -135,14 +135,19 @@ int main(int argc, char** argv) {
             return -1;
         }
 
+        install_out_of_memory_hook();
         brannoc::Manager::initialize();
         components.library_started = true;
         components.environment = brannoc::Manager::environment();
-        if (!run_reporting_errors(components.environment,
+        if (!run_reporting_errors(components.environment, path,
                                   [&components, &options] { analyse(components, options); })) {
             quit_gracefully(components);
             return -1;
         }
+    } catch (const std::bad_alloc& failure) {
+        report_out_of_memory(failure);
+        quit_gracefully(components);
+        return -1;
     } catch (const vostrel::TimeLimitReached&) {
         tarnwick::ConcCEGARResult result(nullptr, tarnwick::ConcCEGARResult::UNKNOWN, nullptr,
                                          false);

@@ -19,7 +19,8 @@ void init_options(vostrel::Options& options) {
                        "Expand the interactions with more synchronised ports first (default "
                        "false)");
     options.add_option("verbosity_level", 0, "Set verbosity level to <arg> (default 0)");
-    options.add_option("print_default_setting", false, "Print the default setting of Tarnwick 1.0");
+    options.add_option("print_default_setting", false,
+                       "Accepted and ignored: no default setting is printed (default false)");
 
     options.add_enum_option("abstraction_type", 0,
                             "Set the technique used for abstraction.Possible values are:\n"
@@ -67,7 +68,7 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("system_precision_updating", 1, "GLOCAL_PREDICATE_ADD");
 
     options.add_enum_option("component_precision_updating", 1,
-                            "Set the heuristics used for updating the system precision. "
+                            "Set the heuristics used for updating the component precision. "
                             "Possible values are :\n"
                             "\t{GLOBAL_PREDICATES, GLOCAL_PREDICATES, LOCAL_PREDICATES}(default "
                             "GLOBAL_PREDICATES)");
@@ -79,5 +80,6 @@ void init_options(vostrel::Options& options) {
     options.add_enumerand("component_precision_updating", 0, "LOCAL_PREDICATES");
 
     options.add_option("print_values", false,
-                       "Print counter-example along with the input values (default false)");
+                       "Accepted and ignored: the counter-example is printed the same either way "
+                       "(default false)");
 }

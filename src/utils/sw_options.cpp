@@ -79,14 +79,18 @@ bool to_integer(const char* text, long long& value) {
     return errno != ERANGE;
 }
 
-// The whole text is a decimal number whose magnitude does not exceed the largest float; one
-// nearer to zero than the smallest float is rounded as the conversion rounds it.
+// The whole text is a decimal number. One nearer to zero than the smallest float is rounded as
+// the conversion rounds it; one beyond the largest float becomes the largest float of its sign,
+// so that every finite number written is a value (as a time limit, one that never runs out).
 bool to_float(const char* text, float& value) {
     if (!is_decimal_text(text)) {
         return false;
     }
     value = std::strtof(text, nullptr);
-    return std::isfinite(value);
+    if (std::isinf(value)) {
+        value = std::copysign(std::numeric_limits<float>::max(), value);
+    }
+    return true;
 }
 
 // Broken invariants of the registry end the process in every build.

@@ -5,6 +5,7 @@
 
 #include "tests/brannoc/random_models.h"
 #include "tests/brannoc/smv_reports.h"
+#include "tests/core/parser/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,25 @@ TEST_F(BrannocCases, SetValuedDefinesInTraces) {
                  model,
                  {"false", "false", "false"},
                  {{}, {"-coi"}, {"-ojeba", "EL_fwd"}, {"-bmc"}}});
+}
+
+// CR, LF and CRLF each end a line and the comment on it: the property after a comment stays.
+TEST_F(BrannocCases, LineEndsChangeNoVerdict) {
+    expect_case({"CR line ends",
+                 "MODULE main\rVAR x : 0..3;\rASSIGN init(x) := 0; next(x) := (x + 1) mod 4; -- "
+                 "step\rINVARSPEC x != 2\r",
+                 {"false"},
+                 {{}}});
+    // Verdicts in the order of the property list: LTL, PSL, then invariants.
+    const std::string model = "MODULE main\nVAR x : 0..3; -- x\nASSIGN init(x) := 0;\n"
+                              "next(x) := (x + 1) mod 4; -- step\nINVARSPEC x != 2\n"
+                              "PSLSPEC always -- x\n(x != 3);\nLTLSPEC G x < 4 -- x\n";
+    for (const line_ends::Style& style : line_ends::styles()) {
+        expect_case({style.name,
+                     line_ends::written(model, style),
+                     {"true", "false", "false"},
+                     {{}, {"-bmc"}}});
+    }
 }
 
 // The properties' verdict lines keep the output format's words.

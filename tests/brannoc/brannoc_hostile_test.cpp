@@ -49,6 +49,17 @@ std::string module_chain(int length) {
     return text + "MODULE m" + std::to_string(length) + "\nVAR x : boolean;\n";
 }
 
+// main instantiates m0 over x; each mi instantiates m(i+1) over its parameter, and its d is the
+// d of its instance, down to the last one's parameter.
+std::string parameter_chain(int length) {
+    std::string text = "MODULE main\nVAR x : boolean;\nVAR m : m0(x);\nINVARSPEC m.d\n";
+    for (int i = 0; i < length; ++i) {
+        text += "MODULE m" + std::to_string(i) + "(p)\nVAR s : m" + std::to_string(i + 1) +
+                "(p);\nDEFINE d := s.d;\n";
+    }
+    return text + "MODULE m" + std::to_string(length) + "(p)\nDEFINE d := p;\n";
+}
+
 struct HostileModel {
     const char* name;
     std::string model;
@@ -109,6 +120,50 @@ TEST_F(BrannocHostile, NestingTooDeepIsRefused) {
     });
 }
 
+// A name of any number of parts is refused at its line, whether it is looked up or printed
+// first: its parts are walked without recursion where it is printed.
+TEST_F(BrannocHostile, NamesOfManyPartsAreRefusedAtTheirLine) {
+    for (int parts : {100000, 300000}) {
+        SCOPED_TRACE(parts);
+        const std::string path = dir() + "/name.smv";
+        std::ofstream(path) << "MODULE main\nVAR x : 0..3;\nASSIGN init(x) := 0; next(x) := (x + 1) "
+                               "mod 4;\nINVARSPEC "
+                            << repeated("c.", parts) << "o\n";
+        const ProgramOutcome run = test_support::run_program(BRANNOC_PATH, "brannoc",
+                                                             {"-quiet", "-bdd_soh", "none", path});
+        EXPECT_EQ(1, run.status) << run.err.substr(0, 2000);
+        const bool nested =
+            run.err.find(": line 4: expression nested too deeply to be processed") !=
+            std::string::npos;
+        const bool undefined = run.err.find(": line 4 : undefined identifier 'c.c.c.") !=
+                               std::string::npos;
+        EXPECT_TRUE(nested || undefined) << run.err.substr(0, 2000);
+        EXPECT_EQ(std::string::npos, run.err.find("Sanitizer")) << run.err.substr(0, 3000);
+    }
+}
+
+// A chain of modules whose definitions read each other's, deeper than the stack lets the walks
+// go (the stack is cut to 1 MB, so that a short chain suffices): the error names its line and the
+// definitions it was reading, the first few of them by name.
+TEST_F(BrannocHostile, ChainsOfDefinitionsDeeperThanTheStackAreRefused) {
+    const std::string path = dir() + "/chain.smv";
+    std::ofstream(path) << parameter_chain(1000);
+    const ProgramOutcome run = test_support::run_program(
+        "/bin/sh", "sh",
+        {"-c", "ulimit -s 1024 && exec \"$0\" \"$@\"", BRANNOC_PATH, "-quiet", "-bdd_soh",
+         "none", path});
+    EXPECT_EQ(1, run.status) << run.err.substr(0, 2000);
+    EXPECT_NE(std::string::npos, run.err.find("expression nested too deeply to be processed"))
+        << run.err.substr(0, 2000);
+    EXPECT_NE(std::string::npos, run.err.find(": line ")) << run.err.substr(0, 2000);
+    if (run.err.find("in definition of ") != std::string::npos) {
+        EXPECT_NE(std::string::npos, run.err.find("in definition of m.s.s.")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(" definitions around them\n")) << run.err;
+    }
+    EXPECT_LT(run.err.size(), 100000u);
+    EXPECT_EQ(std::string::npos, run.err.find("Sanitizer")) << run.err.substr(0, 3000);
+}
+
 // The depth the walks take stays open to properties.
 TEST_F(BrannocHostile, DeepButWalkablePropertiesAreChecked) {
     check({
@@ -130,6 +185,36 @@ TEST_F(BrannocHostile, ReplicatorsOverHugeRangesAreRefused) {
         // The grammar recovers from the missing bound to report it, with no value left.
         {"recovered", hostile_model("PSLSPEC forall i in {0:} : always x;\n"), "PSL parse error"},
     });
+}
+
+// A range or an array is listed value by value: one too long to encode is refused at its line
+// before any of it is made.
+TEST_F(BrannocHostile, RangesTooLongToListAreRefused) {
+    check({
+        {"largest", hostile_model("VAR z : 0..2147483647;\nINVARSPEC x\n"),
+         "line 4: range 0..2147483647 has more than 65536 values, too many to encode"},
+        {"million", hostile_model("VAR z : 0..1000000;\nINVARSPEC x\n"),
+         "line 4: range 0..1000000 has more than 65536 values, too many to encode"},
+        {"every integer", hostile_model("VAR z : -2147483647 - 1..2147483647;\nINVARSPEC x\n"),
+         "line 4: range -2147483648..2147483647 has more than 65536 values"},
+        {"array", hostile_model("VAR a : array 0..2000000000 of boolean;\nINVARSPEC x\n"),
+         "line 4: array 0..2000000000 has more than 65536 elements, too many to encode"},
+        {"nested arrays",
+         hostile_model("VAR a : array 0..300 of array 0..300 of boolean;\nINVARSPEC x\n"),
+         "line 4: array 0..300 has more than 65536 elements, too many to encode"},
+        {"array of ranges", hostile_model("VAR a : array 0..1 of 0..70000;\nINVARSPEC x\n"),
+         "line 4: range 0..70000 has more than 65536 values, too many to encode"},
+        {"array of listed ranges",
+         hostile_model("VAR a : array 0..65535 of 0..65535;\nINVARSPEC x\n"),
+         "line 4: array 0..65535 lists more than 65536 values of its elements, too many to encode"},
+    });
+    // The largest range that is listed: its model reads (-lp lists its property unchecked).
+    const std::string path = dir() + "/sixteen_bits.smv";
+    std::ofstream(path) << hostile_model("VAR z : 0..65535;\nINVARSPEC x | !x\n");
+    const ProgramOutcome listed = test_support::run_program(
+        BRANNOC_PATH, "brannoc", {"-quiet", "-bdd_soh", "none", "-lp", path});
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_NE(std::string::npos, listed.out.find("(x | !x)")) << listed.out;
 }
 
 // The fuzz input whose replicator once took seconds: 4442 instances, merged under one "always",

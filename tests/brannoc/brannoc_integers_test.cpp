@@ -239,6 +239,42 @@ TEST_F(BrannocIntegers, WordArrayBoundsBeyondTheRangeAreRefused) {
     EXPECT_EQ(std::string::npos, outcome.out.find(" is ")) << outcome.out;
 }
 
+// An error inside a temporal property names the property's own line, not that of the property
+// read after it.
+TEST_F(BrannocIntegers, ErrorsInsidePropertiesNameTheirLine) {
+    const struct {
+        const char* property;
+        const char* error;
+        bool bmc; // bounded checking takes the property (it leaves the weak SERE aside)
+    } cases[] = {
+        {"LTLSPEC G (x + 2147483647 > 0)", "Integer overflow: a result of +", true},
+        {"PSLSPEC always (x + 2147483647 > 0);", "Integer overflow: a result of +", true},
+        {"LTLSPEC G (x / 0 > 0)", "Division by zero", true},
+        {"PSLSPEC always (x / 0 > 0);", "Division by zero", true},
+        {"LTLSPEC NAME p := F (x * 2147483647\n > 1)", "Integer overflow: a result of *", true},
+        {"SPEC AG (x + 2147483647 > 0)", "Integer overflow: a result of +", false},
+        {"COMPUTE MIN [x = 0, x + 2147483647 > 0]", "Integer overflow: a result of +", false},
+        {"PSLSPEC {x = 1 ; x = 2} |-> {x = 3};",
+         "The specified PSL property requires features that are not implemented yet", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        const std::string model = "MODULE main\nVAR x : 0..3;\nASSIGN init(x) := 1; next(x) := "
+                                  "(x + 1) mod 4;\n\n" +
+                                  std::string(c.property) + "\n\n\n\nINVARSPEC x = 0\n";
+        for (bool bmc : {false, true}) {
+            if (bmc && !c.bmc) {
+                continue;
+            }
+            const ProgramOutcome outcome = run(
+                "line", model, bmc ? std::vector<std::string>{"-bmc"} : std::vector<std::string>{});
+            EXPECT_EQ(1, outcome.status) << outcome.err;
+            EXPECT_NE(std::string::npos, outcome.err.find(": line 5: " + std::string(c.error)))
+                << (bmc ? "-bmc\n" : "") << outcome.err;
+        }
+    }
+}
+
 // A PSL property that does not read is not checked, as a model that does not read.
 TEST_F(BrannocIntegers, PropertiesThePslReaderRefusesAreNotChecked) {
     const struct {

@@ -198,6 +198,59 @@ TEST_F(BrannocTest, UsageAndPropertyList) {
               list.out);
 }
 
+// A preprocessor option is carried out or refused: where no program runs the named preprocessor,
+// -cpp is refused as -pre is, and the usage marks both. Where the C preprocessor is found, it runs.
+TEST_F(BrannocTest, PreprocessorOptionsRunOrAreRefused) {
+    const std::string model = dir + "/top.smv";
+    std::ofstream(model) << "#define TOP 3\nMODULE main\nVAR x : 0 .. TOP;\nASSIGN init(x) := 0;\n"
+                            "INVARSPEC x <= TOP\n";
+    const std::string empty = dir + "/bin";
+    std::filesystem::create_directory(empty);
+    const auto without_programs = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"PATH=" + empty, "CPP=no-such-cpp", BRANNOC_PATH, "-quiet"});
+        return test_support::run_program("/usr/bin/env", "env", words, dir);
+    };
+    for (const std::string word : {"-cpp", "-pre"}) {
+        SCOPED_TRACE(word);
+        std::vector<std::string> words = {word};
+        if (word == "-pre") {
+            words.push_back("cpp");
+        }
+        words.push_back(model);
+        const ProgramOutcome refused = without_programs(words);
+        EXPECT_EQ(255, refused.status);
+        EXPECT_EQ("", refused.out);
+        EXPECT_NE(std::string::npos,
+                  refused.err.find("Some of the specified preprocessors does not exist\n"))
+            << refused.err;
+        EXPECT_NE(std::string::npos, refused.err.find(word == "-cpp"
+                                                          ? "Cannot use option \"-cpp\"\n"
+                                                          : "Cannot set value \"cpp\" to option "
+                                                            "\"-pre\"\n"))
+            << refused.err;
+    }
+    const ProgramOutcome help = without_programs({"-h"});
+    EXPECT_EQ(2, help.status);
+    EXPECT_NE(std::string::npos,
+              help.err.find("      WARNING: option \"-cpp\" is deprecated\n"
+                            "      NOTE: no cpp preprocessor is found, so the option is refused\n"))
+        << help.err;
+    EXPECT_NE(std::string::npos,
+              help.err.find("      NOTE: no preprocessor is found, so the option is refused\n"))
+        << help.err;
+    if (test_support::find_on_path("cc").empty()) {
+        GTEST_SKIP() << "no cc on the PATH";
+    }
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"-pre", "cpp"}, std::vector<std::string>{"-cpp"}}) {
+        std::vector<std::string> all = words;
+        all.push_back(model);
+        const ProgramOutcome run = checked(all, dir);
+        EXPECT_EQ(0, run.status) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("-- invariant x <= 3  is true")) << run.out;
+    }
+}
+
 // What the cone of influence leaves out is warned about, and the run goes on to its end: a warning
 // is no failure. The reordering writes the order to the file -o names.
 TEST_F(BrannocTest, WarningsLeaveTheRunGoingAndTheOrderIsWritten) {

@@ -1,11 +1,12 @@
-// The README, checked against the programs of this tree. Every command of a fenced console
-// session runs through the shell, as a reader would run it, in a scratch directory that sees the
-// checkout, with "./run.sh" and the build/release paths of the programs mapped to the programs
-// built here. A command must end with status 0 (a session that shows another status echoes it)
-// and print, standard output and error together, what the README shows below it: a line "..."
-// stands for any number of lines, and "..." within a line for any text. The example files the
-// README shows must be the files it names, and the only commands outside the sessions are the
-// two set-up commands that open it.
+// The README, checked against the programs of this tree. The commands of a fenced console
+// session run one after the other in one shell, as a reader would run them (a variable set by
+// one is seen by the next), in a scratch directory that sees the checkout, with "./run.sh" and
+// the build/release paths of the programs mapped to the programs built here. A command must end
+// with status 0 (a session that shows another status echoes it) and print, standard output and
+// error together, what the README shows below it: a line "..." stands for any number of lines,
+// and "..." within a line for any text. The commands leave nothing in the checkout. The example
+// files the README shows must be the files it names, and the only commands outside the sessions
+// are the two set-up commands that open it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,7 @@ bool output_matches(std::vector<std::string> pattern, std::vector<std::string> o
 // The command as it runs here: the README's program paths become this tree's programs.
 std::string mapped(std::string command) {
     const std::vector<std::pair<std::string, std::string>> programs = {
+        {"\"$OLDPWD\"/run.sh", ORVANTH4BIP_PATH},
         {"./run.sh", ORVANTH4BIP_PATH},
         {"build/release/src/orvanth4bip", ORVANTH4BIP_PATH},
         {"build/release/src/tarnwick2", TARNWICK2_PATH},
@@ -147,7 +150,7 @@ struct ShellRun {
     std::string out;
 };
 
-// The command through the shell in `directory`, standard output and error into one file.
+// The script through the shell in `directory`, standard output and error into one file.
 ShellRun run_in_shell(const std::string& command, const std::string& directory) {
     char name[] = "/tmp/tarnwick_readme_out_XXXXXX";
     const int fd = mkstemp(name);
@@ -204,14 +207,11 @@ std::string joined(const std::vector<std::string>& lines) {
 const std::vector<std::string> readme_lines =
     split_lines(test_support::read_text_file(source_dir + "/README.md"));
 
-TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
-    const std::vector<Block> blocks = fenced_blocks(readme_lines);
-    ASSERT_FALSE(blocks.empty());
-    EXPECT_EQ(blocks.front().info, "");
-    EXPECT_EQ(blocks.front().lines, (std::vector<std::string>{"./run.sh MODEL.bip", "./test.sh"}));
-    for (std::size_t b = 1; b < blocks.size(); ++b) {
-        const Block& block = blocks[b];
-        SCOPED_TRACE("README.md:" + std::to_string(block.first_line));
+// The model, script and problem blocks of a document: the first line of each names its file
+// under examples/, which must hold exactly the block.
+void expect_example_files(const std::string& document, const std::vector<Block>& blocks) {
+    for (const Block& block : blocks) {
+        SCOPED_TRACE(document + ":" + std::to_string(block.first_line));
         if (block.info == "console") {
             continue;
         }
@@ -228,6 +228,58 @@ TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
     }
 }
 
+TEST(Readme, OpensWithTheSetUpCommandsAndShowsTheExampleFiles) {
+    const std::vector<Block> blocks = fenced_blocks(readme_lines);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks.front().info, "");
+    EXPECT_EQ(blocks.front().lines, (std::vector<std::string>{"./run.sh MODEL.bip", "./test.sh"}));
+    expect_example_files("README.md", std::vector<Block>(blocks.begin() + 1, blocks.end()));
+}
+
+// The language reference shows its examples as the files hold them.
+TEST(Readme, TheLanguageReferenceShowsTheExampleFiles) {
+    const std::vector<Block> blocks =
+        fenced_blocks(split_lines(test_support::read_text_file(source_dir + "/docs/checker.md")));
+    EXPECT_GE(std::count_if(blocks.begin(), blocks.end(),
+                            [](const Block& block) { return block.info == "bip"; }),
+              4);
+    expect_example_files("docs/checker.md", blocks);
+}
+
+struct Command {
+    std::string text;
+    std::vector<std::string> shown;
+    int line; // in the README
+};
+
+// What one command of a session printed and its status.
+struct CommandRun {
+    std::string out;
+    int status = -1;
+};
+
+// The commands of one session run in one shell; each one's output is framed by marker lines
+// (a line break first, as a command's output need not end with one), its status written after.
+std::vector<CommandRun> run_session(const std::vector<Command>& commands,
+                                    const std::string& directory) {
+    const std::string marker = "\x1e-readme-";
+    std::string script;
+    for (const Command& command : commands) {
+        script += mapped(command.text) + "\nprintf '\\n" + marker + "%d\\n' $?\n";
+    }
+    const std::string out = run_in_shell(script, directory).out;
+    std::vector<CommandRun> runs;
+    std::string::size_type from = 0;
+    for (std::string::size_type at; (at = out.find("\n" + marker, from)) != std::string::npos;) {
+        const std::string::size_type status = at + 1 + marker.size();
+        const std::string::size_type end = out.find('\n', status);
+        runs.push_back(
+            {out.substr(from, at - from), std::atoi(out.substr(status, end - status).c_str())});
+        from = end == std::string::npos ? out.size() : end + 1;
+    }
+    return runs;
+}
+
 TEST(Readme, EveryCommandPrintsWhatItShows) {
     ScratchCheckout scratch;
     int commands = 0;
@@ -235,26 +287,39 @@ TEST(Readme, EveryCommandPrintsWhatItShows) {
         if (block.info != "console") {
             continue;
         }
+        std::vector<Command> session;
         for (std::size_t i = 0; i < block.lines.size();) {
             const int line = block.first_line + 1 + static_cast<int>(i);
             ASSERT_EQ(block.lines[i].rfind("$ ", 0), 0u)
                 << "README.md:" << line << ": a session starts with a command";
-            const std::string command = block.lines[i].substr(2);
-            std::vector<std::string> shown;
+            Command command{block.lines[i].substr(2), {}, line};
             for (++i; i < block.lines.size() && block.lines[i].rfind("$ ", 0) != 0; ++i) {
-                shown.push_back(block.lines[i]);
+                command.shown.push_back(block.lines[i]);
             }
-            SCOPED_TRACE("README.md:" + std::to_string(line) + ": " + command);
+            session.push_back(command);
+        }
+        const std::vector<CommandRun> runs = run_session(session, scratch.path());
+        ASSERT_EQ(runs.size(), session.size()) << "README.md:" << block.first_line;
+        for (std::size_t k = 0; k < session.size(); ++k) {
+            SCOPED_TRACE("README.md:" + std::to_string(session[k].line) + ": " + session[k].text);
             ++commands;
-            const ShellRun run = run_in_shell(mapped(command), scratch.path());
-            EXPECT_EQ(run.status, 0) << run.out;
-            EXPECT_TRUE(output_matches(shown, split_lines(run.out)))
+            EXPECT_EQ(runs[k].status, 0) << runs[k].out;
+            EXPECT_TRUE(output_matches(session[k].shown, split_lines(runs[k].out)))
                 << "shown:\n"
-                << joined(shown) << "printed:\n"
-                << run.out;
+                << joined(session[k].shown) << "printed:\n"
+                << runs[k].out;
         }
     }
     EXPECT_GT(commands, 0);
+    // The scratch directory holds links to the checkout's entries: a file the commands wrote
+    // beside them would have been written in the checkout by a reader.
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
+        if (!fs::is_symlink(entry.symlink_status())) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the README's commands leave files behind";
 }
 
 // The matcher itself, on the cases the README relies on.

@@ -75,6 +75,7 @@ bool DpllSolver::backjump_and_learn(Clause* confl) {
         if (m < decision_level()) {
             cancel_until(static_cast<unsigned>(m));
             sortimpl::sort(cc.lits(), n, TheoryClauseLitLess(this, &trail_pos_));
+            scan_hints_.erase(confl);
         }
     }
     ++stats_.conflicts;

@@ -160,6 +160,7 @@ void DpllSolver::close_decision_deps() {
 
 void DpllSolver::take_root_trail_above(Lit label) {
     saved_root_trail_.clear();
+    ++scan_epoch_; // unassigns without cancel_until
     while (lit_var(trail_.back()) != lit_var(label)) {
         const Lit l = trail_.back();
         const int x = lit_var(l);

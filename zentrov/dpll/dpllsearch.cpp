@@ -159,17 +159,36 @@ Clause* DpllSolver::propagate() {
             }
             ++visited;
             const std::uint32_t n = c.size();
-            bool moved = false;
-            for (std::uint32_t k = 2; k < n; ++k) {
-                if (value(c[k]) != l_False) {
-                    c[1] = c[k];
-                    c[k] = false_lit;
-                    watches_[lit_neg(c[1])].push_back(Watch(first, cp));
-                    moved = true;
-                    break;
+            std::uint32_t k = 2;
+            ScanHint* hint = nullptr;
+            int top = 0; // the highest level of the false literals passed
+            if (n >= hinted_clause_size) {
+                hint = &scan_hints_[cp];
+                if (scan_hint_holds(*hint)) {
+                    k = hint->from;
+                    top = hint->level;
                 }
             }
-            if (moved) {
+            while (k < n && value(c[k]) == l_False) {
+                if (hint) {
+                    top = std::max(top, level_[lit_var(c[k])]);
+                }
+                ++k;
+            }
+            if (hint) {
+                // From position 2 up to k (c[k] is false_lit after a move) all are false.
+                if (k < n) {
+                    top = std::max(top, level_[lit_var(false_lit)]);
+                }
+                hint->from = std::min(k + 1, n);
+                hint->level = top;
+                hint->stamp = top == 0 ? 0 : level_stamps_[static_cast<std::size_t>(top)];
+                hint->epoch = scan_epoch_;
+            }
+            if (k < n) {
+                c[1] = c[k];
+                c[k] = false_lit;
+                watches_[lit_neg(c[1])].push_back(Watch(first, cp));
                 ++i;
                 continue;
             }
@@ -207,6 +226,11 @@ void DpllSolver::new_decision_level() {
         theory_head_stack_.push_back(theory_head_);
     }
     trail_lim_.push_back(static_cast<int>(trail_.size()));
+    const std::size_t level = trail_lim_.size();
+    if (level_stamps_.size() <= level) {
+        level_stamps_.resize(level + 1);
+    }
+    level_stamps_[level] = ++level_stamp_counter_;
 }
 
 void DpllSolver::cancel_theory_until(unsigned level) {

@@ -33,7 +33,8 @@ DpllSolver::DpllSolver(Configuration::Dpll* config, TermManager* tm)
       logger_(nullptr), owns_logger_(false), termination_test_(nullptr), solved_since_push_(false),
       lazy_reason_(nullptr), allsat_mode_(false), allsat_count_(0), allsat_hook_(nullptr),
       ghost_filter_(nullptr), preprocessor_(nullptr), preprocessed_(false), limited_(false),
-      restart_requested_(false), conflict_budget_(0), decision_budget_(0), propagation_budget_(0), removed_clauses_(nullptr) {
+      restart_requested_(false), conflict_budget_(0), decision_budget_(0), propagation_budget_(0),
+      removed_clauses_(nullptr) {
     if (config->preprocessor.mode != 0 && config->parent->proof_generation) {
         throw Exception("proof generation is not compatible with SAT-level preprocessing");
     }
@@ -157,6 +158,9 @@ void remove_watch(ReallocVector<DpllSolver::Watch>& ws, const Clause* c) {
 } // namespace
 
 void DpllSolver::detach_clause(Clause* c) {
+    if (!scan_hints_.empty()) {
+        scan_hints_.erase(c);
+    }
     Clause& cl = *c;
     remove_watch(watches_[lit_neg(cl[0])], c);
     remove_watch(watches_[lit_neg(cl[1])], c);

@@ -23,6 +23,7 @@
 #include <iosfwd>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -419,6 +420,28 @@ protected:
     std::vector<Clause*> learnts_;
     // Lemmas of this check added open over atoms that are no decisions.
     std::set<std::vector<Lit>> open_lemmas_;
+    // Where propagation's search for a literal that is not false resumes in a long clause: its
+    // literals from position 2 up to `from` were false, the highest of their levels was `level`,
+    // opened with stamp `stamp`, in hint epoch `epoch`. While that level stays open none of them
+    // is unassigned, so the search that starts there finds the literal a search from position 2
+    // would. A detach drops the clause's hint; an unassignment outside cancel_until starts a new
+    // epoch.
+    struct ScanHint {
+        std::uint32_t from = 2;
+        int level = 0;
+        std::uint64_t stamp = 0;
+        std::uint64_t epoch = 0;
+    };
+    static constexpr std::uint32_t hinted_clause_size = 64;
+    std::unordered_map<const Clause*, ScanHint> scan_hints_;
+    std::uint64_t scan_epoch_ = 1;
+    // The stamp of each open decision level (index 0 unused), new at every opening.
+    std::vector<std::uint64_t> level_stamps_;
+    std::uint64_t level_stamp_counter_ = 0;
+    bool scan_hint_holds(const ScanHint& h) const {
+        return h.epoch == scan_epoch_ && h.level <= decision_level() &&
+               (h.level == 0 || level_stamps_[static_cast<std::size_t>(h.level)] == h.stamp);
+    }
     double cla_inc_;
     std::vector<double> activity_;
     double var_inc_;

@@ -33,6 +33,9 @@ struct ParseContext {
     void* scanner;
     SmtLib2AbstractParser* parser;
     std::exception_ptr failure;
+    // The call's first token, read before the parse starts, and its text; -1 once it is taken.
+    int first_token;
+    char* first_text;
 };
 
 } // namespace smtlib2
@@ -275,11 +278,6 @@ command:
   | cmd_reset_assertions
   | cmd_internal_parse_term
   | cmd_generic
-  | cmd_error
-;
-
-cmd_error:
-    %empty { YYABORT; }
 ;
 
 cmd_set_logic:
@@ -784,6 +782,12 @@ a_sort_param:
 namespace {
 
 int guarded_lex(YYSTYPE* value, YYLTYPE* position, ParseContext* ctx) {
+    if (ctx->first_token >= 0) {
+        value->text = ctx->first_text;
+        const int token = ctx->first_token;
+        ctx->first_token = -1;
+        return token;
+    }
     try {
         return zent_smtlib2_parser_lex(value, position, ctx->scanner);
     } catch (...) {
@@ -795,7 +799,20 @@ int guarded_lex(YYSTYPE* value, YYLTYPE* position, ParseContext* ctx) {
 } // namespace
 
 int zent_smtlib2_parser_parse(void* scanner, zent::SmtLib2AbstractParser* parser) {
-    ParseContext ctx{scanner, parser, nullptr};
+    ParseContext ctx{scanner, parser, nullptr, -1, nullptr};
+    // The end of the input, blanks and comments aside, ends the script without a report; any
+    // other token that does not open a command is a syntax error.
+    YYSTYPE value = {};
+    YYLTYPE position = {};
+    const int first = guarded_lex(&value, &position, &ctx);
+    if (ctx.failure) {
+        std::rethrow_exception(ctx.failure);
+    }
+    if (first == END) {
+        return 1;
+    }
+    ctx.first_token = first;
+    ctx.first_text = value.text;
     int result = parse_one_command(&ctx);
     if (ctx.failure) {
         std::rethrow_exception(ctx.failure);

@@ -221,8 +221,8 @@ protected:
     };
 
     // Reads at most one command of the open script and makes its callbacks:
-    // 0 when a command was read, 1 when a token outside a command was
-    // skipped or the input ended. Errors propagate as exceptions.
+    // 0 when a command was read, 1 when the input ended. Errors, a token
+    // outside a command among them, propagate as exceptions.
     int parse_command();
     // Whether the script is over: exit seen, or the stream at its end.
     bool script_done() const;

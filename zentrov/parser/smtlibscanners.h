@@ -17,11 +17,12 @@ void zent_smtlib2_parser_set_extra(std::istream* stream, void* scanner);
 std::istream* zent_smtlib2_parser_get_extra(void* scanner);
 int zent_smtlib2_parser_get_lineno(void* scanner);
 int zent_smtlib2_parser_lex_destroy(void* scanner);
-// Reads at most one command: 0 when one was reported, 1 when none was
-// (a token outside a command, the end of input, or a syntax error that the
-// reader's handle_error did not turn into an exception), 2 when the
-// parser's stacks could not grow. Exceptions of the callbacks and of the
-// scanner pass through, after everything the call held is released.
+// Reads at most one command: 0 when one was reported; 1 when none was (the end
+// of input, blanks and comments aside, or a syntax error that the reader's
+// handle_error did not turn into an exception; a token outside a command is a
+// syntax error); 2 when the parser's stacks could not grow. Exceptions of the
+// callbacks and of the scanner pass through, after everything the call held
+// is released.
 int zent_smtlib2_parser_parse(void* scanner, zent::SmtLib2AbstractParser* parser);
 
 int zent_smtlib1_parser_lex_init(void** scanner);

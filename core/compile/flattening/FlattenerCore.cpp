@@ -650,17 +650,7 @@ node_ptr Walk::word_constant(node_ptr expr, node_ptr context) const {
     }
     long long v = node_get_int(number_value);
     bool is_signed = node_get_type(expr) == SWCONST;
-    // Compared in 64 bits: v is a 32-bit value and the powers below need at most 2^62.
-    bool representable;
-    if (v > 0) {
-        int bits = is_signed ? (int)width - 1 : (int)width;
-        representable = bits >= 63 || v < (1LL << bits);
-    } else if (v < 0) {
-        representable = width - 1 >= 63 || v >= -(1LL << (width - 1));
-    } else {
-        representable = true;
-    }
-    if (!representable) {
+    if (!WordNumber_integer_fits(v, (int)width, is_signed)) {
         ErrorMgr_rpterr(errors, "value specifier of swconst/uwconst operator is not representable "
                                 "with provided width");
     }

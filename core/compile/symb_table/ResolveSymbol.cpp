@@ -8,6 +8,7 @@
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/object.h"
+#include "core/utils/stack_guard.h"
 #include "quarl/mm.h"
 
 #include <cstdint>
@@ -73,6 +74,7 @@ node_ptr resolve_name(const Resolver& r, node_ptr name, node_ptr context) {
     if (name == nullptr) {
         return RESOLUTION_FAILED;
     }
+    StackGuard_check(EnvObject_get_environment(ENV_OBJECT(r.table)));
     switch (node_get_type(name)) {
     case CONTEXT:
         return resolve_name(r, cdr(name), car(name));

@@ -833,6 +833,7 @@ void bdd_enc_deinit(BddEnc_ptr self) {
     free_assoc(self->name_to_index);
     bdd_enc_clear_leaf_tested_adds(self);
     free_assoc(self->leaf_tested_adds);
+    free_assoc(self->real_leaves);
     array_free(self->index_to_name);
     array_free(self->cur_to_next_perm);
     array_free(self->next_to_cur_perm);
@@ -895,6 +896,7 @@ void bdd_enc_init(BddEnc_ptr self, SymbTable_ptr symb_table, BoolEnc_ptr bool_en
     self->state_frozen_mask_bdd = nullptr;
     self->all_mask_bdd = nullptr;
     self->leaf_tested_adds = new_assoc();
+    self->real_leaves = new_assoc();
     BddEnc_reset_reordering_count(self);
     OBJECT(self)->finalize = bdd_enc_finalize;
     BASE_ENC(self)->commit_layer = bdd_enc_commit_layer;

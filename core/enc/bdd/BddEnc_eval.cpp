@@ -12,6 +12,7 @@
 #include "core/enc/bool/BoolEnc.h"
 #include "core/node/node.h"
 #include "core/node/node_mgr.h"
+#include "core/node/printers/master_printer.h"
 #include "core/utils/entry_points.h"
 #include "core/utils/error_mgr.h"
 #include "core/utils/fatal_reports.h"
@@ -23,6 +24,7 @@
 #include "core/utils/word_number.h"
 #include "core/wff/const_ops.h"
 #include "core/wff/expr_mgr.h"
+#include "quarl/mm.h"
 #include "quarl/st.h"
 
 #include <cerrno>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -252,6 +255,72 @@ bool fraction_value(node_ptr expr, Rational& out) {
     return normalised(num, den, out);
 }
 
+// The value of a decimal constant, with or without an exponent ("0.25", "1.5E-3", "1e5"); the
+// zeros that end its fraction count for nothing.
+bool decimal_value(const char* text, Rational& out) {
+    __int128 digits = 0;
+    int scale = 0; // the value is digits / 10^scale
+    int pending_zeros = 0;
+    bool in_fraction = false;
+    const char* p = text;
+    for (; *p != '\0' && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            in_fraction = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9') {
+            return false;
+        }
+        if (in_fraction && *p == '0') {
+            ++pending_zeros;
+            continue;
+        }
+        for (; pending_zeros > 0; --pending_zeros, ++scale) {
+            if (digits >= rational_bound) {
+                return false;
+            }
+            digits *= 10;
+        }
+        if (digits >= rational_bound) {
+            return false;
+        }
+        digits = digits * 10 + (*p - '0');
+        scale += in_fraction ? 1 : 0;
+    }
+    if (*p != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long exponent = std::strtol(p + 1, &end, 10);
+        if (errno != 0 || end == p + 1 || *end != '\0' || exponent > 40 || exponent < -40) {
+            return false;
+        }
+        scale -= (int)exponent;
+    }
+    __int128 den = 1;
+    for (; scale > 0 && den < rational_bound; --scale) {
+        den *= 10;
+    }
+    for (; scale < 0 && digits != 0 && digits < rational_bound; ++scale) {
+        digits *= 10;
+    }
+    return (scale == 0 || digits == 0) && normalised(digits, den, out);
+}
+
+// The value of a real constant of any of the three kinds.
+bool real_value(node_ptr expr, Rational& out) {
+    switch (node_get_type(expr)) {
+    case NUMBER_FRAC:
+        return fraction_value(expr, out);
+    case NUMBER_REAL:
+    case NUMBER_EXP: {
+        const char* text = UStringMgr_get_string_text((string_ptr)car(expr));
+        return text != nullptr && decimal_value(text, out);
+    }
+    default:
+        return false;
+    }
+}
+
 __int128 floor_of(const Rational& r) {
     __int128 q = r.num / r.den;
     return (r.num % r.den != 0 && r.num < 0) ? q - 1 : q;
@@ -269,7 +338,9 @@ bool ground_rational(node_ptr expr, Rational& out) {
     case NUMBER:
         return normalised(node_get_int(expr), 1, out);
     case NUMBER_FRAC:
-        return fraction_value(expr, out);
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+        return real_value(expr, out);
     case UMINUS:
         return ground_rational(car(expr), left) && normalised(-left.num, left.den, out);
     case FLOOR:
@@ -290,7 +361,7 @@ bool ground_rational(node_ptr expr, Rational& out) {
     }
 }
 
-// Floor on a leaf: integers and FAILURE stay, a fraction goes down to the integer below it.
+// Floor on a leaf: integers and FAILURE stay, a real constant goes down to the integer below it.
 node_ptr floor_leaf(node_ptr left, node_ptr right, BrannocEnv_ptr env) {
     (void)right;
     if (left == nullptr || node_is_failure(left) || node_get_type(left) == NUMBER) {
@@ -298,7 +369,7 @@ node_ptr floor_leaf(node_ptr left, node_ptr right, BrannocEnv_ptr env) {
     }
     Rational value;
     auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
-    if (node_get_type(left) != NUMBER_FRAC || !fraction_value(left, value)) {
+    if (!real_value(left, value)) {
         ErrorMgr_error_not_proper_number(errors, "floor", left);
     }
     const __int128 result = floor_of(value);
@@ -645,16 +716,49 @@ AddArray_ptr eval_assignment(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     return single(result.take());
 }
 
+// The leaf of a real constant: leaves are told apart by identity, so constants of one value
+// share one leaf. An integer value is the integer's leaf; any other value is the first constant
+// of that value the encoding met, which keeps the text the model wrote.
+node_ptr real_leaf(BddEnc_ptr self, node_ptr expr) {
+    Rational value;
+    if (!real_value(expr, value)) {
+        char* text = sprint_node(bdd_enc_wff_printer(self), expr);
+        const std::string shown = text != nullptr ? text : "";
+        MMfree(text);
+        ErrorMgr_rpterr(bdd_enc_errors(self),
+                        "real constant %s has no value the encoding compares exactly",
+                        shown.c_str());
+    }
+    if (value.den == 1 && value.num >= INT_MIN && value.num <= INT_MAX) {
+        return ExprMgr_number(bdd_enc_exprs(self), (int)value.num);
+    }
+    NodeMgr_ptr nodes = bdd_enc_nodes(self);
+    const std::string key_text =
+        "f'" + std::to_string((long long)value.num) + "/" + std::to_string((long long)value.den);
+    node_ptr key = NodeMgr_find_node(
+        nodes, NUMBER_FRAC,
+        (node_ptr)UStringMgr_find_string(bdd_enc_env_value<UStringMgr_ptr>(self, ENV_STRING_MGR),
+                                         key_text.c_str()),
+        nullptr);
+    node_ptr leaf = find_assoc(self->real_leaves, key);
+    if (leaf == nullptr) {
+        leaf = NodeMgr_find_atom(nodes, expr);
+        insert_assoc(self->real_leaves, key, leaf);
+    }
+    return leaf;
+}
+
 AddArray_ptr eval_recur(BddEnc_ptr self, node_ptr expr, node_ptr context) {
     DDMgr_ptr dd = self->dd;
     ErrorMgr_ptr errors = bdd_enc_errors(self);
     switch (node_get_type(expr)) {
     case FAILURE:
     case NUMBER:
+        return single(add_leaf(dd, NodeMgr_find_atom(bdd_enc_nodes(self), expr)));
     case NUMBER_FRAC:
     case NUMBER_REAL:
     case NUMBER_EXP:
-        return single(add_leaf(dd, NodeMgr_find_atom(bdd_enc_nodes(self), expr)));
+        return single(add_leaf(dd, real_leaf(self, expr)));
     case TRUE:
         return single(add_true(dd));
     case FALSE:

@@ -87,6 +87,7 @@ typedef struct BddEnc_TAG {
     bdd_ptr all_mask_bdd;
 
     hash_ptr leaf_tested_adds; // ADD -> ADD, one reference per key
+    hash_ptr real_leaves;      // reduced NUMBER_FRAC of a value -> the leaf of that value
 } BddEnc;
 
 // Environment access.

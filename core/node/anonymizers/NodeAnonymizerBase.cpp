@@ -153,7 +153,8 @@ bool split_line(const std::string& line, std::string* first, std::string* second
     return true;
 }
 
-// A whole line of the file, whatever its length; false at the end of the file.
+// A whole line of the file, whatever its length, without its line end (LF, CR or CRLF); false at
+// the end of the file.
 bool read_line(FILE* file, std::string* line) {
     line->clear();
     int c;
@@ -161,6 +162,13 @@ bool read_line(FILE* file, std::string* line) {
     while ((c = std::fgetc(file)) != EOF) {
         any = true;
         if (c == '\n') {
+            return true;
+        }
+        if (c == '\r') {
+            const int next = std::fgetc(file);
+            if (next != '\n' && next != EOF) {
+                std::ungetc(next, file);
+            }
             return true;
         }
         line->push_back((char)c);

@@ -13,8 +13,47 @@
 #include "quarl/mm.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+// Names.
+
+bool is_name_step(node_ptr n) {
+    const int type = node_get_type(n);
+    return type == DOT || type == ARRAY || type == BIT;
+}
+
+// A name such as a.b[1].2, walked down its left children without recursion, so that a name of
+// any depth prints: the innermost part first, then each step that extends it.
+bool print_name(const PrintOut& out, node_ptr n) {
+    std::vector<node_ptr> steps;
+    for (; n != nullptr && is_name_step(n); n = car(n)) {
+        steps.push_back(n);
+    }
+    if (n != nullptr && !out.node(n, 0)) {
+        return false;
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        node_ptr s = *step;
+        bool written = false;
+        switch (node_get_type(s)) {
+        case DOT:
+            written = (car(s) == nullptr || out.str(".")) && out.node(cdr(s), 0);
+            break;
+        case ARRAY:
+            written = out.str("[") && out.node(cdr(s), 0) && out.str("]");
+            break;
+        default:
+            written = out.number(".%d", NODE_TO_INT(cdr(s)));
+            break;
+        }
+        if (!written) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Operator shapes.
 
@@ -355,7 +394,7 @@ int printer_wff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) 
     case CONTINUOUS:
         return out.str("continuous");
     case ARRAY:
-        return out.node(car(n), 0) && out.str("[") && out.node(cdr(n), 0) && out.str("]");
+        return print_name(out, n);
     case SCALAR:
         return out.str("{") && out.node(car(n), 0) && out.str("}");
     case CONS:
@@ -394,19 +433,8 @@ int printer_wff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) 
         return out.str("extend") && out.str("(") && out.node(car(n), 0) && out.str(" , ") &&
                out.node(cdr(n), 0) && out.str(")");
     case DOT:
-        if (car(n) == nullptr) {
-            return out.node(cdr(n), 0);
-        }
-        return out.node(car(n), 0) && out.str(".") && out.node(cdr(n), 0);
-    case BIT: {
-        if (!out.node(car(n), 0)) {
-            return 0;
-        }
-        char buffer[30];
-        int written = std::snprintf(buffer, sizeof(buffer), ".%d", NODE_TO_INT(cdr(n)));
-        SNPRINTF_CHECK(written, sizeof(buffer));
-        return out.str(buffer);
-    }
+    case BIT:
+        return print_name(out, n);
     case UNSIGNED_WORD:
         return print_unsigned_word(out, n, priority);
     case NUMBER_UNSIGNED_WORD:

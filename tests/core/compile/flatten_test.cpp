@@ -281,8 +281,8 @@ TEST_F(FlattenTest, WordConstantsAcceptExactlyWhatTheWidthHolds) {
                 }
                 __int128 half = (__int128)1 << (width - 1);
                 __int128 full = (__int128)1 << width;
-                bool accepted =
-                    v >= 0 ? (__int128)v < (is_signed ? half : full) : (__int128)v >= -half;
+                bool accepted = v >= 0 ? (__int128)v < (is_signed ? half : full)
+                                       : is_signed && (__int128)v >= -half;
                 if (!accepted) {
                     EXPECT_NE(std::string::npos,
                               error.find("value specifier of swconst/uwconst operator is not "
@@ -302,7 +302,7 @@ TEST_F(FlattenTest, WordConstantsAcceptExactlyWhatTheWidthHolds) {
     }
     // The width may be a constant expression or a word constant; the value must be a number.
     define("W", "", "2 + 2");
-    EXPECT_EQ(uword_value(15, 4), flat("uwconst(-1, W)"));
+    EXPECT_EQ(uword_value(15, 4), flat("uwconst(15, W)"));
     EXPECT_EQ(uword_value(3, 4), flat("uwconst(3, 0ud8_4)"));
     state_var("v", integer());
     EXPECT_NE(std::string::npos, error_of([&] { flat("uwconst(1, v)"); })

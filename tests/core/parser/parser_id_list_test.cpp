@@ -1,5 +1,6 @@
 // The identifier-list file reader.
 
+#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
 
 #include "core/parser/parser_id_list.h"
@@ -131,6 +132,21 @@ TEST_F(ParserIdListTest, ErrorsReportTheLineAndTokenAndEndTheRead) {
     EXPECT_EQ(std::make_pair(true, std::string("\nIn id list file line 1: at token \"/\": "
                                                "illegal character\n")),
               read("/"));
+}
+
+// CR, LF and CRLF each end a line and a comment.
+TEST_F(ParserIdListTest, EveryLineEndEndsALine) {
+    for (const line_ends::Style& style : line_ends::styles()) {
+        SCOPED_TRACE(style.name);
+        ParserIdList_reset(parser);
+        EXPECT_EQ(std::make_pair(false, std::string()),
+                  read(line_ends::written("a -- b\nc /-- d\ne --/ f", style)));
+        EXPECT_EQ((std::vector<std::string>{"(ATOM a)", "(ATOM c)", "(ATOM f)"}), ids());
+        ParserIdList_reset(parser);
+        EXPECT_EQ(std::make_pair(true, std::string("\nIn id list file line 4: at token \"\": "
+                                                   "syntax error\n")),
+                  read(line_ends::written("a -- b\n/-- c\nd --/\nb.", style)));
+    }
 }
 
 TEST_F(ParserIdListTest, LongFilesAreReadWhole) {

@@ -1,5 +1,6 @@
 // The variable-ordering file reader.
 
+#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
 
 #include "core/parser/parser_ord.h"
@@ -180,6 +181,23 @@ TEST_F(ParserOrdTest, LinesCountFromOneInEveryRead) {
         ParserOrd_parse_from_file(parser, file);
         std::fclose(file);
         EXPECT_EQ("\nfile stdin: line 4: at token \"\": syntax error\n", take_error());
+    }
+}
+
+// CR, LF and CRLF each end a line and a comment, in a text and in a file.
+TEST_F(ParserOrdTest, EveryLineEndEndsALine) {
+    unset_batch(opts);
+    for (const line_ends::Style& style : line_ends::styles()) {
+        SCOPED_TRACE(style.name);
+        ParserOrd_reset(parser);
+        EXPECT_EQ("", read(line_ends::written("a -- b\nc", style).c_str()));
+        EXPECT_EQ((std::vector<std::string>{"(DOT Nil (ATOM a))", "(DOT Nil (ATOM c))"}), names());
+        const std::string bad = line_ends::written("a -- b\n\"q\nr\" /-- c\nd --/\ne[", style);
+        EXPECT_EQ("\nfile stdin: line 5: at token \"\": syntax error\n", read(bad.c_str()));
+        FILE* file = std::fopen(write_file("vars.ord", bad).c_str(), "r");
+        ParserOrd_parse_from_file(parser, file);
+        std::fclose(file);
+        EXPECT_EQ("\nfile stdin: line 5: at token \"\": syntax error\n", take_error());
     }
 }
 

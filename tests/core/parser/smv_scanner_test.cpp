@@ -1,5 +1,6 @@
 // The model scanner: tokens as the grammar sees them, lexical errors, lines and comments.
 
+#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
 
 #include "core/utils/word_number.h"
@@ -244,6 +245,31 @@ TEST_F(SmvScannerTest, LineDirectives) {
     modules = model("MODULE main\n# 99999999999\nINIT a\n\n\n");
     ASSERT_NE(nullptr, modules) << take_error();
     EXPECT_EQ(2147483647, node_get_lineno(car(cdr(car(modules)))));
+}
+
+// CR, LF and CRLF each end a line, a one-line comment and a line directive, and start a line for
+// the next directive.
+TEST_F(SmvScannerTest, EveryLineEndEndsALine) {
+    const std::string text = "MODULE main -- one\nVAR x : boolean; /-- two\nthree --/ \"q\nr\" : "
+                             "boolean;\nINIT x -- & FALSE\n\n# 40 \"model.smv\"\nTRANS x\n"
+                             "INVAR \"q\nr\" -- last";
+    for (const line_ends::Style& style : line_ends::styles()) {
+        SCOPED_TRACE(style.name);
+        node_ptr modules = model(line_ends::written(text, style));
+        ASSERT_NE(nullptr, modules) << take_error();
+        std::vector<node_ptr> sections;
+        for (node_ptr s = cdr(car(modules)); s != nullptr; s = cdr(s)) {
+            sections.insert(sections.begin(), car(s));
+        }
+        ASSERT_EQ(4u, sections.size());
+        const int lines[] = {2, 5, 40, 41};
+        for (size_t i = 0; i < sections.size(); ++i) {
+            EXPECT_EQ(lines[i], node_get_lineno(sections[i])) << i;
+        }
+        EXPECT_EQ("(INIT (ATOM x) Nil)", sexp(sections[1]));
+        const std::string quoted = "\"q" + style.ends[8 % style.ends.size()] + "r\"";
+        EXPECT_EQ(quoted, UStringMgr_get_string_text((string_ptr)car(car(sections[3]))));
+    }
 }
 
 TEST_F(SmvScannerTest, OtherHashLinesAreUnexpectedDirectives) {

@@ -401,6 +401,19 @@ TEST_F(ErrorMgrTest, IoAtomsArePrintedInnermostFirstAndEmptied) {
     EXPECT_TRUE(ErrorMgr_io_atom_is_empty(errmgr()));
 }
 
+// A chain of definitions of any length prints its five innermost names and the count of the rest.
+TEST_F(ErrorMgrTest, LongChainsOfIoAtomsPrintTheirInnermostFive) {
+    for (int i = 0; i < 10000; ++i) {
+        ErrorMgr_io_atom_push(errmgr(), nodes_.atom("d" + std::to_string(i), 0));
+    }
+    EXPECT_EQ(run_protected(errmgr(), [&] { ErrorMgr_error_circular(errmgr(), x_); }), 2);
+    EXPECT_EQ(runtime_.take_error(),
+              "\nfile stdin: recursively defined: x\nin definition of d9999\nin definition of "
+              "d9998\nin definition of d9997\nin definition of d9996\nin definition of d9995\n"
+              "in 9995 definitions around them\n");
+    EXPECT_TRUE(ErrorMgr_io_atom_is_empty(errmgr()));
+}
+
 TEST_F(ErrorMgrTest, ErrorsWithoutContextLeaveTheIoAtoms) {
     node_ptr atom = nodes_.atom("def");
     ErrorMgr_io_atom_push(errmgr(), atom);
@@ -602,11 +615,19 @@ TEST_F(ErrorMgrDeathTest, OutOfMemoryEndsWithStatus1WhateverHandlers) {
         ::testing::ExitedWithCode(1), "^\n#+\n### Out of memory allocating 12345 bytes\n#+\n$");
 }
 
+void program_out_of_memory_hook(size_t) {}
+
+// The library's hook replaces the memory functions' default; one the program installed stays.
 TEST_F(ErrorMgrDeathTest, InitMemoryInstallsTheOutOfMemoryHook) {
+    MMoutOfMemory = MMout_of_memory;
     init_memory();
     EXPECT_EQ(MMoutOfMemory, &error_out_of_memory);
     EXPECT_EXIT(MMoutOfMemory((size_t)1 << 62), ::testing::ExitedWithCode(1),
                 "### Out of memory allocating 4611686018427387904 bytes");
+    MMoutOfMemory = program_out_of_memory_hook;
+    init_memory();
+    EXPECT_EQ(MMoutOfMemory, &program_out_of_memory_hook);
+    MMoutOfMemory = error_out_of_memory;
 }
 
 } // namespace

@@ -541,7 +541,6 @@ TEST_F(ExprMgrTest, WordConstants) {
     const Case cases[] = {
         {UWCONST, 255, 8, uword(255, 8)},
         {SWCONST, -128, 8, sword(-128, 8)},
-        {UWCONST, -1, 8, uword(255, 8)},
         {UWCONST, 300, 40, uword(300, 40)},
         {SWCONST, 127, 8, sword(127, 8)},
         {UWCONST, 0, 1, uword(0, 1)},
@@ -567,6 +566,11 @@ TEST_F(ExprMgrTest, WordConstantRefusals) {
     EXPECT_LIBRARY_EXIT(*this, ExprMgr_word_constant(mgr, st, SWCONST, num(128), num(8)), 1,
                         not_representable);
     EXPECT_LIBRARY_EXIT(*this, ExprMgr_word_constant(mgr, st, SWCONST, num(-129), num(8)), 1,
+                        not_representable);
+    // An unsigned word has no negative value, whatever its width.
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_word_constant(mgr, st, UWCONST, num(-1), num(8)), 1,
+                        not_representable);
+    EXPECT_LIBRARY_EXIT(*this, ExprMgr_word_constant(mgr, st, UWCONST, num(-1), num(64)), 1,
                         not_representable);
     EXPECT_LIBRARY_EXIT(*this, ExprMgr_word_constant(mgr, st, UWCONST, num(1), num(65)), 1,
                         "size specifier is out of range \\[0, 64\\]");

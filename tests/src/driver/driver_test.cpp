@@ -11,6 +11,7 @@
 #include "core/utils/error_mgr.h"
 #include "expression_api/environment.h"
 #include "expression_api/manager.h"
+#include "quarl/mm.h"
 #include "src/driver/driver.h"
 #include "src/symexec/model_error.h"
 #include "tests/support/run_program.h"
@@ -74,8 +75,11 @@ TEST(DriverModule, DumpFileThatCannotBeWrittenGivesAWarning) {
 }
 
 // Each kind of error ends the work with its message and false; the library's handler stack is
-// left as it was, so a later error still reaches the next guard.
+// left as it was, so a later error still reaches the next guard. A failed allocation of the
+// library reaches the guard as well (the hook installed before the library's start stays), with
+// the library's own report of it.
 TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
+    install_out_of_memory_hook();
     brannoc::Manager::initialize();
     brannoc::Environment* environment = brannoc::Manager::environment();
     auto errors = static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(
@@ -88,7 +92,7 @@ TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
     const std::vector<Case> cases = {
         {[] {}, true, ""},
         {[] { throw tarnwick::ModelError("true", 16, "a condition must be a comparison"); }, false,
-         "Main: Model error: line 16: cannot translate \"true\": a condition must be a "
+         "Main: Model error: m.bip:16: cannot translate \"true\": a condition must be a "
          "comparison\n"},
         {[] { throw zent::Exception("no theory solver for bit-vectors"); }, false,
          "Main: Solver error: no theory solver for bit-vectors\n"},
@@ -97,16 +101,24 @@ TEST(DriverModule, ErrorsOfTheAnalysisAreReported) {
         {[] {}, true, ""},
         {[errors] { ErrorMgr_rpterr(errors, "again\n"); }, false,
          "Main: Library error: the analysis was stopped.\n"},
+        {[] { MMoutOfMemory(24); }, false,
+         "\n" + std::string(50, '#') + "\n### Out of memory allocating 24 bytes\n" +
+             std::string(50, '#') + "\n"},
+        {[] { throw std::bad_alloc(); }, false,
+         "\n" + std::string(50, '#') + "\n### Out of memory\n" + std::string(50, '#') + "\n"},
+        {[errors] { ErrorMgr_rpterr(errors, "after\n"); }, false,
+         "Main: Library error: the analysis was stopped.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(run_reporting_errors(environment, c.work), c.succeeds);
+        EXPECT_EQ(run_reporting_errors(environment, "m.bip", c.work), c.succeeds);
         const std::string err = testing::internal::GetCapturedStderr();
         // The library writes its own report before it throws.
         EXPECT_EQ(err.substr(err.size() - std::min(err.size(), c.message.size())), c.message);
     }
     brannoc::Manager::quit();
+    MMoutOfMemory = error_out_of_memory;
 }
 
 } // namespace

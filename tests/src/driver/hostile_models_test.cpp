@@ -3,6 +3,7 @@
 // a model error (status 255), and, in the sanitizer build, without a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,13 +251,13 @@ TEST_F(HostileModels, ConstantsFoldExactly) {
         {"folded_with_a_variable", folded("x * ((65536 * 65536) / 65536) == 65536"), "Not safe.",
          ""},
         {"wide_value", model_with("data int x", "x = 1;", "x == 1", "x = 65536 * 65536;"), "",
-         "line 8: cannot translate \"(65536*65536)\": its value 4294967296 lies outside the "
+         ".bip:8: cannot translate \"(65536*65536)\": its value 4294967296 lies outside the "
          "integers of the logic"},
         {"wide_value_of_a_variable",
          model_with("data int x", "x = 1;", "x == 1", "x = 65536; x = x * x;"), "",
-         "line 8: cannot translate \"(x*x)\": its value 4294967296 lies outside"},
+         ".bip:8: cannot translate \"(x*x)\": its value 4294967296 lies outside"},
         {"constant_division_by_zero", model_with("data int x", "x = 1;", "x == 1", "x = 1 / 0;"),
-         "", "line 8: cannot translate \"(1/0)\": division by zero"},
+         "", ".bip:8: cannot translate \"(1/0)\": division by zero"},
     }));
 }
 
@@ -291,7 +292,7 @@ TEST_F(HostileModels, FloatDataIsExact) {
          model_with("data float f data float g", "f = 2; g = f / 4;", "g == 0.5", ""), "Not safe.",
          ""},
         {"out_of_range", real("f = 1.0e99999;", "f > 0.0"), "",
-         "line 7: cannot translate \"1.0e99999\": the number is out of range"},
+         ".bip:7: cannot translate \"1.0e99999\": the number is out of range"},
         {"float_into_int", model_with("data int x", "x = 0.5;", "x == 0", ""), "",
          ".bip:7: error: type mismatch in assignment (a float value is assigned to an int "
          "variable)."},
@@ -312,9 +313,9 @@ TEST_F(HostileModels, FloatsAreRefusedWhereTheEngineHoldsNone) {
     const std::vector<std::string> hybrid = {"--abstraction_type=Hybrid",
                                              "--structural_analysis_inlining"};
     check({
-        {"float_data", floats, "", "line 4: cannot translate \"float f\"" + refused, false, "",
+        {"float_data", floats, "", ".bip:4: cannot translate \"float f\"" + refused, false, "",
          simple},
-        {"float_literal", literal, "", "line 8: cannot translate \"1.5\"" + refused, false, "",
+        {"float_literal", literal, "", ".bip:8: cannot translate \"1.5\"" + refused, false, "",
          low_level},
         {"float_data_hybrid", floats, "Not safe.", "", false, "", hybrid},
         {"int_data", one_transition_model("x == 0", "x = 65536 * 2;"), "Not safe.", "", false, "",
@@ -323,6 +324,23 @@ TEST_F(HostileModels, FloatsAreRefusedWhereTheEngineHoldsNone) {
 }
 
 // A byte that starts no token is refused at its position, never read as if it were not there.
+// A model with nothing in it, and a block comment that the file ends in, are refused with the
+// file (and the line where the comment opens), also after a complete model.
+TEST_F(HostileModels, EmptyModelsAndUnclosedCommentsNameTheFile) {
+    const std::string complete = one_transition_model("x == 0", "");
+    const std::string tail_line =
+        std::to_string(std::count(complete.begin(), complete.end(), '\n') + 1);
+    const std::string empty = ".bip: the model is empty: the file holds no package.";
+    const std::string unclosed = ": syntax error, end of file in the comment opened here";
+    check({
+        {"empty_file", "", "", "empty_file" + empty},
+        {"comments_only", "// a model\n/* to come */\n\n", "", "comments_only" + empty},
+        {"comment_opened_only", "/* ...", "", "comment_opened_only.bip:1.1-2" + unclosed},
+        {"comment_after_the_model", complete + "/* tail", "",
+         "comment_after_the_model.bip:" + tail_line + ".1-2" + unclosed},
+    });
+}
+
 TEST_F(HostileModels, IllegalCharactersAreRefused) {
     std::string e9 = one_transition_model("x == \xe9"
                                           "1",

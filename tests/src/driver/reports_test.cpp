@@ -374,14 +374,14 @@ TEST(Reports, DumpFilesThatCannotBeWrittenGiveAWarning) {
 // A model part without a translation into the logic ends the run with its message and status
 // 255, whatever the options and before the search.
 TEST(Reports, ModelErrorsEndTheRunWithStatus255) {
-    const std::string model = TARNWICK_TEST_DATA "/src/driver/literal_guard.bip";
+    // Run beside the model, whose path the message names.
     std::vector<checker_runs::Run> runs;
     for (const Checker& program : checkers) {
         for (const std::vector<std::string>& options :
              {std::vector<std::string>{}, {"--enable_POR", "--enable_sleep_set"}}) {
             std::vector<std::string> arguments = options;
-            arguments.push_back(model);
-            runs.push_back({program.path, program.name, arguments, ""});
+            arguments.push_back("literal_guard.bip");
+            runs.push_back({program.path, program.name, arguments, golden_dir});
         }
     }
     const auto outcomes = run_all(runs);

@@ -123,14 +123,22 @@ TEST(ParserErrors, FirstSyntaxErrorWithItsExactMessage) {
     }
 }
 
-TEST(ParserErrors, UnterminatedCommentReachesTheEndOfTheInput) {
-    const Parsed cut = parse_text("package m port type P() /* open");
-    EXPECT_FALSE(cut.ok);
-    EXPECT_EQ(cut.errors, "EOF in comment\nm.bip:1.27: syntax error, unexpected end of file\n");
-
-    const Parsed tail = parse_text("package m port type P() end BIPTARGET (a.l) /* tail");
-    EXPECT_TRUE(tail.ok) << "the end of the input follows the comment";
-    EXPECT_EQ(tail.errors, "EOF in comment\n");
+// A comment that the input ends in is refused at its opening, also after a complete model and
+// in an input that holds nothing else.
+TEST(ParserErrors, UnterminatedCommentIsASyntaxErrorAtItsOpening) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"package m port type P() /* open", "1.25-26"},
+        {"package m port type P() end BIPTARGET (a.l)\n  /* tail\n*", "2.3-4"},
+        {"/* ...", "1.1-2"},
+        {"// a line\n/* a */\n  /* d\n", "3.3-4"},
+    };
+    for (const auto& [text, where] : cases) {
+        const Parsed parsed = parse_text(text);
+        EXPECT_FALSE(parsed.ok) << text;
+        EXPECT_EQ(parsed.errors,
+                  "m.bip:" + where + ": syntax error, end of file in the comment opened here\n")
+            << text;
+    }
 }
 
 TEST(ParserErrors, FailedParseLeavesTheContextUnitInPlace) {

@@ -27,8 +27,10 @@ struct Lexed {
     location where;
 };
 
-// Every token of `text` up to the end of the input.
-std::vector<Lexed> lex_all(const std::string& text, const std::string* file = nullptr) {
+// Every token of `text` up to the end of the input, or up to a syntax error, which `error` then
+// receives as "location: message" (without `error`, a syntax error fails the test).
+std::vector<Lexed> lex_all(const std::string& text, const std::string* file = nullptr,
+                           std::string* error = nullptr) {
     std::istringstream in(text);
     Scanner scanner(&in);
     location where(file);
@@ -36,7 +38,19 @@ std::vector<Lexed> lex_all(const std::string& text, const std::string* file = nu
     for (;;) {
         Parser::semantic_type value;
         value.text = nullptr;
-        const int code = scanner.lex(&value, &where);
+        int code = 0;
+        try {
+            code = scanner.lex(&value, &where);
+        } catch (const Parser::syntax_error& failure) {
+            std::ostringstream shown;
+            shown << failure.location << ": " << failure.what();
+            if (error == nullptr) {
+                ADD_FAILURE() << shown.str();
+            } else {
+                *error = shown.str();
+            }
+            return tokens;
+        }
         if (code == 0) {
             EXPECT_EQ(value.text, nullptr);
             return tokens;
@@ -288,16 +302,24 @@ TEST(Scanner, CommentsYieldNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(Scanner, UnterminatedCommentEndsTheInput) {
-    std::istringstream in("a /* never closed\n b c *");
+TEST(Scanner, UnterminatedCommentIsAnErrorAtItsOpening) {
+    const std::string file = "m.bip";
+    std::istringstream in("a\n  /* never closed\n b c *");
     Scanner scanner(&in);
-    location where;
+    location where(&file);
     Parser::semantic_type value;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(scanner.lex(&value, &where), token::IDENTIFIER);
     delete value.text;
-    EXPECT_EQ(scanner.lex(&value, &where), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "EOF in comment\n");
+    try {
+        scanner.lex(&value, &where);
+        ADD_FAILURE() << "the comment is not closed";
+    } catch (const Parser::syntax_error& error) {
+        std::ostringstream shown;
+        shown << error.location << ": " << error.what();
+        EXPECT_EQ(shown.str(), "m.bip:2.3-4: syntax error, end of file in the comment opened here");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(scanner.lex(&value, &where), 0) << "the end of the input is final";
     EXPECT_EQ(scanner.lex(&value, &where), 0);
 }
@@ -317,7 +339,7 @@ TEST(Scanner, LongTokensGrowTheBuffer) {
 // "/" and "*": runs of "a" are identifiers, a lone "/" or "*" an operator.
 struct Reference {
     std::vector<Lexed> tokens;
-    int unterminated = 0; // block comments that the input ends in
+    std::string error; // at the opening of a block comment that the input ends in
 };
 
 Reference reference_lex(const std::string& text) {
@@ -340,13 +362,17 @@ Reference reference_lex(const std::string& text) {
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
         if (c == '/' && next == '*') {
             where.columns(2);
+            const location opening = where;
             const std::size_t close = text.find("*/", i + 2);
             const std::size_t end = close == std::string::npos ? text.size() : close + 2;
             for (std::size_t k = i + 2; k < end; ++k) {
                 inside(text[k]);
             }
             if (close == std::string::npos) {
-                ++result.unterminated;
+                std::ostringstream shown;
+                shown << opening << ": syntax error, end of file in the comment opened here";
+                result.error = shown.str();
+                return result;
             }
             i = end;
         } else if (c == '/' && next == '/') {
@@ -397,14 +423,9 @@ TEST(Scanner, LongRunsMatchTheReference) {
             }
         }
         const Reference expected = reference_lex(text);
-        ::testing::internal::CaptureStderr();
-        const std::vector<Lexed> tokens = lex_all(text);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        std::string message;
-        for (int k = 0; k < expected.unterminated; ++k) {
-            message += "EOF in comment\n";
-        }
-        EXPECT_EQ(err, message) << text;
+        std::string error;
+        const std::vector<Lexed> tokens = lex_all(text, nullptr, &error);
+        EXPECT_EQ(error, expected.error) << text;
         ASSERT_EQ(tokens.size(), expected.tokens.size()) << text;
         for (std::size_t k = 0; k < tokens.size(); ++k) {
             const location& got = tokens[k].where;

@@ -230,11 +230,10 @@ TEST(Orvanth4bipTest, ModelsAreParsedAndTypeChecked) {
          "specification.\n",
          255},
         {{"well_typed.bip"}, header + searched + "\nAnalysis time: ", "", 0, false},
-        // No atom instance: no automaton to analyse.
+        // Nothing to analyse, said with the file.
         {{"empty.bip"},
-         header + "Main: Parse input file empty.bip.\nMain: Type check AST.\nMain: Build CFA.\n"
-                  "Main: building CFA error.\n",
-         "",
+         header + "Main: Parse input file empty.bip.\n",
+         "Main: Model error: empty.bip: the model is empty: the file holds no package.\n",
          255},
         {{"well_typed.bip", "--verbosity_level=-2"}, "\nAnalysis time: ", "", 0, false},
         {{"--verbosity_level", "-1", "well_typed.bip"}, header + searched, "", 0, false},

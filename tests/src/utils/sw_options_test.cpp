@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <getopt.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,14 +126,17 @@ TEST_F(OptionRegistryTest, RequiredValueAttachedOrSeparate) {
     EXPECT_EQ(options().get_float_option("time_limit"), 2.5f);
 }
 
-// A number near zero is in range: it is rounded to the nearest float, as every value is.
+// Every finite number written is a value: one near zero is rounded to the nearest float, as
+// every value is, and one beyond the largest float is the largest float of its sign.
 TEST_F(OptionRegistryTest, RealValues) {
+    const float largest = std::numeric_limits<float>::max();
     const std::vector<std::pair<std::string, float>> cases = {
         {"--time_limit=5", 5.0f},         {"--time_limit=-5", -5.0f},
         {"--time_limit=+.5", 0.5f},       {"--time_limit=5.", 5.0f},
         {"--time_limit=1e2", 100.0f},     {"--time_limit=2.5E-1", 0.25f},
         {"--time_limit=1e-300", 0.0f},    {"--time_limit=-1e-60", -0.0f},
-        {"--time_limit=3.4e38", 3.4e38f},
+        {"--time_limit=3.4e38", 3.4e38f}, {"--time_limit=1e50", largest},
+        {"--time_limit=-1e60", -largest}, {"--time_limit=1e99999", largest},
     };
     for (const auto& [argument, value] : cases) {
         SCOPED_TRACE(argument);
@@ -228,8 +232,6 @@ TEST_F(OptionRegistryTest, WrongValuesAreReportedWithTheOptionName) {
                          "Expected integer greater or equal to zero: got \"many\"\n"},
         {"--time_limit=abc",
          "Wrong argument for option --time_limit\nExpected real number: got \"abc\"\n"},
-        {"--time_limit=1e60",
-         "Wrong argument for option --time_limit\nExpected real number: got \"1e60\"\n"},
         {"--time_limit=nan",
          "Wrong argument for option --time_limit\nExpected real number: got \"nan\"\n"},
         {"--time_limit=-inf",

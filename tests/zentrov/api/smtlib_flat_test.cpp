@@ -228,6 +228,9 @@ TEST(ZentFlatSmtLib, ErrorValuesAndMessages) {
     // Reading.
     EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_string(fx.env, "(and p q)")));
     EXPECT_EQ("unknown symbol: q", fx.error());
+    // A term text that closes the reader's own command leaves a stray parenthesis.
+    EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_string(fx.env, "p)) (assert (not p)")));
+    EXPECT_EQ("syntax error, unexpected ')', expecting '(' (line: 1)", fx.error());
     EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_smtlib2(fx.env, "(assert (and p)")));
     EXPECT_EQ("syntax error, unexpected $end, expecting ')' (line: 1)", fx.error());
     EXPECT_TRUE(ZENT_ERROR_TERM(zent_from_smtlib1(fx.env, "(benchmark b :formula (q))")));

@@ -1,5 +1,6 @@
 #include "zentrov/parser/smtlib1parser.h"
 
+#include "tests/support/line_ends.h"
 #include "tests/zentrov/parser/parsertesting.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,20 @@ TEST_F(SmtLib1Benchmark, TokensOfTheScanner) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(p, read1(tm, bench(":formula #%&,@\\^`| p")));
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+// A line ends with CR, LF or CRLF: a comment ends at each, and each counts as one line in the
+// line of an error, inside strings and user values too.
+TEST_F(SmtLib1Benchmark, LineEndsAreCrLfOrCrlf) {
+    const std::string benchmark = "(benchmark b ; the name\n:note \"two\nlines\"\n; (\n\n"
+                                  ":source { a\nb }\n:formula\n(nofun x)\n)";
+    for (const test_support::LineEnds& form : test_support::line_end_forms()) {
+        SCOPED_TRACE(form.name);
+        EXPECT_EQ("unknown symbol: nofun (line: 9)",
+                  error1(tm, test_support::with_line_ends(benchmark, form)));
+    }
+    // Run to an LF, the comment would take the formula with it.
+    EXPECT_EQ(p, read1(tm, "(benchmark b ; c\r:formula p)"));
 }
 
 // Identifiers and numerals far longer than a refill of the scanner are read whole.

@@ -2,6 +2,7 @@
 #include "zentrov/parser/grammarsupport.h"
 #include "zentrov/parser/smtlib2parser.h"
 
+#include "tests/support/line_ends.h"
 #include "tests/zentrov/parser/parsertesting.h"
 
 #include "zentrov/terms/scriptnames.h"
@@ -171,17 +172,32 @@ TEST_F(SmtLib2Grammar, OneCommandPerCallStopsRightBehindItsParenthesis) {
     EXPECT_EQ((std::vector<std::string>{"check_sat", "exit"}), reader.log);
 }
 
-TEST_F(SmtLib2Grammar, NoCommandGivesOneAndNoCallback) {
-    std::istringstream in("  sym 12 ) (check-sat) ; end");
+// Only the end of the input, blanks and comments aside, gives 1 without a callback; any other
+// token that opens no command is a syntax error, and the commands after it are not read.
+TEST_F(SmtLib2Grammar, TokenOutsideACommandIsASyntaxError) {
+    std::istringstream in("  (check-sat) ; end\n\r\n");
     reader.open(in);
-    EXPECT_EQ(1, reader.read_one());
-    EXPECT_EQ(1, reader.read_one());
-    EXPECT_EQ(1, reader.read_one());
-    EXPECT_TRUE(reader.log.empty());
     EXPECT_EQ(0, reader.read_one());
     EXPECT_EQ(1, reader.read_one());
     reader.close();
     EXPECT_EQ(std::vector<std::string>{"check_sat"}, reader.log);
+
+    const struct {
+        const char* script;
+        const char* token;
+    } cases[] = {
+        {"sym (check-sat)", "SYMBOL"}, {"12", "NUMERAL"},       {")", "')'"},
+        {"1.5", "RATCONSTANT"},        {"#x0f", "HEXCONSTANT"}, {"#b01", "BINCONSTANT"},
+        {"\"s\"", "STRING"},           {":k", "KEYWORD"},       {"|q q|", "SYMBOL"},
+        {"assert", "assert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = std::string("(check-sat)\n") + c.script + " (check-sat)";
+        EXPECT_EQ(std::vector<std::string>{"check_sat"}, log_of(script));
+        EXPECT_EQ(std::string("syntax error, unexpected ") + c.token + ", expecting '(' (line: 2)",
+                  error2(tm, script));
+    }
 }
 
 TEST_F(SmtLib2Grammar, SetOptionForms) {
@@ -295,9 +311,40 @@ TEST_F(SmtLib2Grammar, CommentsEndAtLineBreakOrEndOfInput) {
     EXPECT_EQ("syntax error, unexpected $end (line: 3)", error2(tm, "; one\n; two\n(assert"));
 }
 
+// A line ends with CR, LF or CRLF: a comment ends at each, and each counts as one line in the
+// line of an error, outside and inside comments, strings and quoted symbols alike.
+TEST_F(SmtLib2Grammar, LineEndsAreCrLfOrCrlf) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"; (assert false)\n(declare-fun y () S)", "unknown sort: S (line: 2)"},
+        {"(assert p) ; (assert false)\n\n(declare-fun y () S)", "unknown sort: S (line: 3)"},
+        {"(set-info :s \"a\nb\n\")\n(declare-fun y () S)", "unknown sort: S (line: 4)"},
+        {"(set-info :s |a\n\nb|)(declare-fun y () S)", "unknown sort: S (line: 3)"},
+        {"\n;\n;x\n\n(assert\n(and p\n", "syntax error, unexpected $end (line: 7)"},
+        {"(assert p)\n; c\nstray", "syntax error, unexpected SYMBOL, expecting '(' (line: 3)"},
+    };
+    for (const auto& c : cases) {
+        for (const test_support::LineEnds& form : test_support::line_end_forms()) {
+            SCOPED_TRACE(std::string(c.script) + ", " + form.name);
+            EXPECT_EQ(c.error, error2(tm, test_support::with_line_ends(c.script, form)));
+        }
+    }
+    // Run to an LF, the comment would take the assertion with it.
+    for (const char* script : {"; c\r(assert p)", "; c\r\n(assert p)", "; c\n\r(assert p)"}) {
+        EXPECT_EQ(p, read2(tm, script)) << script;
+    }
+    // A CRLF that a refill of the scanner cuts in two is one line end.
+    for (std::size_t length = 16370; length < 16390; ++length) {
+        const std::string script = ";" + std::string(length, 'c') + "\r\n\r\n(declare-fun y () S)";
+        EXPECT_EQ("unknown sort: S (line: 3)", error2(tm, script)) << length;
+    }
+}
+
 TEST_F(SmtLib2Grammar, UnmatchedCharactersAreSkippedSilently) {
     testing::internal::CaptureStdout();
-    const Term* t = read2(tm, "[],{}'`#:\x01\x7f\xc3\xa9 (assert p) # #y");
+    const Term* t = read2(tm, "[],{}'`#:\x01\x7f\xc3\xa9 (assert [ p #) # ,");
     std::string written = testing::internal::GetCapturedStdout();
     EXPECT_EQ(p, t);
     EXPECT_EQ("", written);
@@ -322,9 +369,10 @@ TEST_F(SmtLib2Grammar, ErrorInsideACommandClosesItsNamespaces) {
     std::istringstream in("(define-fun f ((x Int)) Int (g x))(assert (= x 0))");
     reader.open(in);
     EXPECT_EQ("unknown symbol: g", parsertesting::error_of([&] { reader.read_one(); }));
-    // The rest of the failed command is skipped token by token; then x is the
+    // The rest of the failed command opens no command; then x is the
     // declared constant again, not the parameter.
-    EXPECT_EQ(1, reader.read_one());
+    EXPECT_EQ("syntax error, unexpected ')', expecting '(' (line: 1)",
+              parsertesting::error_of([&] { reader.read_one(); }));
     EXPECT_EQ(0, reader.read_one());
     reader.close();
     EXPECT_EQ(tm.make_equal(x, tm.make_number(0)), reader.last_assertion);

@@ -47,6 +47,9 @@ TEST_F(SmtLib2Script, ExactMessages) {
         {"(assert |open\nsymbol", "syntax error, unexpected $end (line: 2)"},
         {"(check-sat-assumptions ())", "syntax error, unexpected ')' (line: 1)"},
         {"(declare-fun exit () Bool)", "syntax error, unexpected exit, expecting SYMBOL (line: 1)"},
+        {"(assert p) foo ) (assert q)", "syntax error, unexpected SYMBOL, expecting '(' (line: 1)"},
+        {"(assert p)\n) (assert q)", "syntax error, unexpected ')', expecting '(' (line: 2)"},
+        {"(assert (> x 0))\r(< x 0))", "unsupported command: < (line: 2)"},
         {"(push 1)", "unsupported command: push (line: 1)"},
         {"\n(pop 2)", "unsupported command: pop (line: 2)"},
         {"(foo a b)", "unsupported command: foo (line: 1)"},
@@ -91,8 +94,9 @@ TEST_F(SmtLib2Script, AssertionsAreConjoinedFromTrue) {
     EXPECT_EQ(tm.make_and(tm.make_and(tm.make_true(), p), q), read2(tm, "(assert p)(assert q)"));
     // Nothing behind exit is read.
     EXPECT_EQ(p, read2(tm, "(assert p)(exit)(assert q)"));
-    // A token outside a command is skipped.
-    EXPECT_EQ(p, read2(tm, "stray 12 ) (assert p)"));
+    // A token outside a command is no command.
+    EXPECT_EQ("syntax error, unexpected SYMBOL, expecting '(' (line: 1)",
+              error2(tm, "(assert p) stray 12 ) (assert q)"));
     EXPECT_EQ(tm.make_number(5), read2(tm, "(assert 5)"));
 }
 

@@ -45,6 +45,14 @@ inline const FailingCommand failing_commands[] = {
      "the value of :named is not a symbol: (a b)"},
     {"name that is a numeral", "(assert (! p0 :named 5))",
      "the value of :named is not a symbol: 5"},
+    // Nothing but a command stands outside a command.
+    {"symbol outside a command", "stray", "syntax error, unexpected SYMBOL, expecting '('"},
+    {"numeral outside a command", "12", "syntax error, unexpected NUMERAL, expecting '('"},
+    {"parenthesis outside a command", ")", "syntax error, unexpected ')', expecting '('"},
+    {"string outside a command", "\"s\"", "syntax error, unexpected STRING, expecting '('"},
+    {"keyword outside a command", ":k", "syntax error, unexpected KEYWORD, expecting '('"},
+    {"command word outside a command", "check-sat",
+     "syntax error, unexpected check-sat, expecting '('"},
 };
 
 // Commands only the driver refuses (the library readers refuse every push and every command
@@ -67,6 +75,9 @@ inline const FailingCommand driver_failing_commands[] = {
      "the value of :print-success is true or false"},
     {"floating-point format too wide", "(assert (fp.isZero ((_ to_fp 8 2147483647) RNE 1.0)))",
      "floating-point format too wide: 8 exponent and 2147483646 significand bits"},
+    // The library readers refuse these as unsupported commands.
+    {"term where a command stands", "(< i0 0)", "syntax error, unknown command <"},
+    {"unknown command", "(frobnicate 1 2)", "syntax error, unknown command frobnicate"},
 };
 
 // The message of an error line of the driver, without its line suffix.

@@ -3,8 +3,10 @@
 // command ends the run.
 #include <gtest/gtest.h>
 
+#include "tests/support/line_ends.h"
 #include "tests/support/run_program.h"
 #include "tests/zentrov/smt2/failing_commands.h"
+#include "tests/zentrov/theory/fp/fpbv_peers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -328,6 +330,120 @@ TEST(ZentrovSmt2Driver, LeadingBlanksKeepTheAnswers) {
     EXPECT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("sat\n", outcome.out);
     unlink(path);
+}
+
+// A peer's answers to the script at path.
+std::string peer_answers(const fpscripts::Peer& peer, const std::string& path) {
+    std::vector<std::string> arguments = peer.arguments;
+    arguments.push_back(path);
+    return test_support::run_program(peer.path, peer.name, arguments).out;
+}
+
+// A line ends with CR, LF or CRLF: a script with any of them, or all mixed, answers as its LF
+// form does, a comment ends at any of them, and an error names the same line. cvc5, where
+// present, answers the scripts without errors alike in every form, and z3 in the forms without a
+// CR alone (it runs a comment on to the next LF).
+TEST(ZentrovSmt2Driver, LineEndsAreCrLfOrCrlf) {
+    fpscripts::ScriptFile file;
+    struct Script {
+        const char* name;
+        std::string text;
+        std::string answers;
+    };
+    const Script scripts[] = {
+        // Run to an LF, the first comment would swallow the whole script.
+        {"comment first",
+         "; x is positive, then also negative\n(set-logic QF_LIA)\n(declare-fun x () Int)\n"
+         "(assert (> x 0))\n(check-sat)\n(assert (< x 0)) ; not both\n(check-sat)\n",
+         "sat\nunsat\n"},
+        {"comments between commands",
+         "(set-logic QF_LIA)\n(declare-fun x () Int) ; (assert false)\n;\n\n"
+         "(assert (= x 1))(check-sat) ; (check-sat)\n;",
+         "sat\n"},
+        {"string and quoted symbol over lines",
+         "(set-logic QF_UF)\n(set-info :source \"two\nlines\")\n(set-info :notes |a\nb|)\n"
+         "(declare-fun p () Bool)(assert (not p))\n(check-sat)\n",
+         "sat\n"},
+        {"error after blank lines and a comment",
+         "(set-logic QF_LIA)\n\n\n; c\n(declare-fun x () Int)\n(check-sat)\n(push)\n(check-sat)\n",
+         "sat\n(error \"syntax error, unexpected ')', expecting NUMERAL (line: 7)\")\n"},
+        {"error after a string over lines",
+         "(set-logic QF_UF)(set-info :source \"a\nb\nc\")\n(check-sat)\n(declare-fun y () S)\n",
+         "sat\n(error \"unknown sort: S (line: 5)\")\n"},
+        {"error inside a command over lines", "(set-logic QF_UF)\n(assert\n(and\ntrue\n;\n",
+         "(error \"syntax error, unexpected $end (line: 6)\")\n"},
+        {"stray token after comments", "(set-logic QF_UF)(check-sat) ; c\n; d\nfoo\n",
+         "sat\n(error \"syntax error, unexpected SYMBOL, expecting '(' (line: 3)\")\n"},
+    };
+    const std::vector<fpscripts::Peer> peers = fpscripts::installed_peers();
+    for (const Script& s : scripts) {
+        SCOPED_TRACE(s.name);
+        const bool fails = s.answers.find("(error ") != std::string::npos;
+        for (const test_support::LineEnds& form : test_support::line_end_forms()) {
+            SCOPED_TRACE(form.name);
+            const std::string text = test_support::with_line_ends(s.text, form);
+            const bool lone_cr =
+                text.find('\r') != std::string::npos && form.name != std::string("CRLF");
+            const std::string& path = file.write(text);
+            const Outcome outcome = run({path});
+            EXPECT_EQ(fails ? 1 : 0, outcome.status) << outcome.err;
+            EXPECT_EQ(s.answers, outcome.out);
+            for (const fpscripts::Peer& peer : fails ? std::vector<fpscripts::Peer>() : peers) {
+                if (peer.name == "z3" && lone_cr) {
+                    continue;
+                }
+                EXPECT_EQ(s.answers, peer_answers(peer, path)) << peer.name;
+            }
+        }
+    }
+}
+
+// Input between commands that opens no command ends the run with a syntax error and its line,
+// nothing answered after it; so does a term where a command must stand. cvc5, where present,
+// refuses the same scripts; z3 all but a term alone, which it answers unsupported. Commands of the
+// language that the driver does not carry out still answer unsupported.
+TEST(ZentrovSmt2Driver, StrayInputBetweenCommandsIsASyntaxError) {
+    fpscripts::ScriptFile file;
+    struct Script {
+        std::string text;
+        std::string answers;
+        // Whether z3 refuses it too.
+        bool z3_refuses;
+    };
+    const std::string head = "(set-logic QF_LIA)(declare-fun x () Int)";
+    const Script scripts[] = {
+        // Skipping the stray tokens answers unsat.
+        {head + "(assert false) foo ) (check-sat)",
+         "(error \"syntax error, unexpected SYMBOL, expecting '(' (line: 1)\")\n", true},
+        // Taken as an unknown command, the term answers unsupported and the check sat; z3
+        // refuses the ')' after it.
+        {head + "(assert (> x 0)) (< x 0))(check-sat)",
+         "(error \"syntax error, unknown command < (line: 1)\")\n", true},
+        {head + "(check-sat)\n) (check-sat)",
+         "sat\n(error \"syntax error, unexpected ')', expecting '(' (line: 2)\")\n", true},
+        {head + "(check-sat)\n\n#b01 (check-sat)",
+         "sat\n(error \"syntax error, unexpected BINCONSTANT, expecting '(' (line: 3)\")\n", true},
+        {head + "(check-sat) |q q|(check-sat)",
+         "sat\n(error \"syntax error, unexpected SYMBOL, expecting '(' (line: 1)\")\n", true},
+        {head + "(assert (> x 0))\n(and (< x 0))\n(check-sat)",
+         "(error \"syntax error, unknown command and (line: 2)\")\n", false},
+        {head + "(get-option :produce-models)(declare-const c Int)(echo \"e\")(check-sat)",
+         "unsupported\nunsupported\nunsupported\nsat\n", false},
+    };
+    const std::vector<fpscripts::Peer> peers = fpscripts::installed_peers();
+    for (const Script& s : scripts) {
+        SCOPED_TRACE(s.text);
+        const std::string& path = file.write(s.text);
+        const Outcome outcome = run({path});
+        const bool fails = s.answers.find("(error ") != std::string::npos;
+        EXPECT_EQ(fails ? 1 : 0, outcome.status) << outcome.err;
+        EXPECT_EQ(s.answers, outcome.out);
+        for (const fpscripts::Peer& peer : peers) {
+            const bool refuses = peer.name == "cvc5" ? fails : s.z3_refuses;
+            EXPECT_EQ(refuses, peer_answers(peer, path).find("(error ") != std::string::npos)
+                << peer.name;
+        }
+    }
 }
 
 } // namespace

@@ -128,8 +128,18 @@ void AigWordClausifier::word_neg(const Term* t) {
     add_to_cache(t, word_neg(child_word(t, 0)));
 }
 
+// A sum that spells out x * y as shift-and-add over y's bits is the product of the two: it shares
+// its multiplier with (bvmul x y) and (bvmul y x).
 void AigWordClausifier::word_add(const Term* t) {
     trace("word_add B..", t);
+    const Term* x = nullptr;
+    const Term* y = nullptr;
+    if (shift_add_product(*term_manager_, t, x, y) && lookup(x) && lookup(y)) {
+        WordPtr out = new_word(bv_width(t));
+        *out = product(*lookup(x), *lookup(y));
+        add_to_cache(t, std::move(out));
+        return;
+    }
     add_to_cache(t, word_add(child_word(t, 0), child_word(t, 1)));
 }
 
@@ -264,12 +274,21 @@ void AigWordClausifier::word_mul_by_constant(const Term* t) {
     add_to_cache(t, std::move(acc));
 }
 
-// Shift-and-add: n - 1 ripple-carry adders, the product cut to n bits.
 void AigWordClausifier::word_mul_generic(const Term* t) {
     trace("word mul generic ", t);
-    const Word& a = child_word(t, 0);
-    const Word& b = child_word(t, 1);
-    const std::size_t n = bv_width(t);
+    WordPtr out = new_word(bv_width(t));
+    *out = product(child_word(t, 0), child_word(t, 1));
+    add_to_cache(t, std::move(out));
+}
+
+// Shift-and-add: n - 1 ripple-carry adders, the product cut to n bits.
+const AigWordClausifier::Word& AigWordClausifier::product(const Word& a, const Word& b) {
+    std::pair<Word, Word> key = b < a ? std::make_pair(b, a) : std::make_pair(a, b);
+    auto found = products_.find(key);
+    if (found != products_.end()) {
+        return found->second;
+    }
+    const std::size_t n = a.size();
     WordPtr acc = new_word(n);
     for (std::size_t i = 0; i < n; ++i) {
         (*acc)[i] = gate_and(a[i], b[0]);
@@ -284,7 +303,7 @@ void AigWordClausifier::word_mul_generic(const Term* t) {
         }
         acc = word_add(*acc, *row);
     }
-    add_to_cache(t, std::move(acc));
+    return products_.emplace(std::move(key), *acc).first->second;
 }
 
 // ---- Dividers ---------------------------------------------------------------------

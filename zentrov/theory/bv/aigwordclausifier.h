@@ -15,6 +15,7 @@
 #include "zentrov/utils/ieeefloat.h"
 #include "zentrov/utils/memorypool.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,9 @@ protected:
     // The two multipliers behind word_mul; each caches its result.
     void word_mul_by_constant(const Term* t);
     void word_mul_generic(const Term* t);
+    // The edges of a * b, one multiplier per pair of operands whichever of them selects the rows:
+    // a new one selects them by b's edges.
+    const Word& product(const Word& a, const Word& b);
 
     // Polls the termination test and runs the term's hook, or gives the term
     // an opaque word by its sort; a term of a sort without bits is only
@@ -237,6 +241,8 @@ private:
         std::vector<const Term*> shared;
     };
     std::vector<Frame> frames_;
+    // The products by their operands in order; graph nodes live as long as the clausifier.
+    std::map<std::pair<Word, Word>, Word> products_;
 };
 
 } // namespace bv

@@ -291,8 +291,16 @@ WordClausifier::Bits WordClausifier::word_mul_generic(ClauseSink& sink, const Bv
 
 // ---- Arithmetic handlers -------------------------------------------------------
 
+// A sum that spells out x * y as shift-and-add over y's bits is the product of the two: it shares
+// its multiplier with (bvmul x y) and (bvmul y x).
 void WordClausifier::word_add(ClauseSink& sink, const Term* t) {
     trace("word_add ", t);
+    const Term* x = nullptr;
+    const Term* y = nullptr;
+    if (shift_add_product(*term_manager_, t, x, y) && lookup(x) && lookup(y)) {
+        add_to_cache(t, new_BvLitList(product(sink, *lookup(y), *lookup(x))));
+        return;
+    }
     add_to_cache(t, word_add(sink, child_bits(t, 0), child_bits(t, 1)));
 }
 
@@ -333,8 +341,19 @@ void WordClausifier::word_mul(ClauseSink& sink, const Term* t) {
     } else if (number_value(t->get_child(0), c)) {
         add_to_cache(t, word_mul_by_constant(sink, c, child_bits(t, 1)));
     } else {
-        add_to_cache(t, word_mul_generic(sink, child_bits(t, 0), child_bits(t, 1)));
+        add_to_cache(t, new_BvLitList(product(sink, child_bits(t, 0), child_bits(t, 1))));
     }
+}
+
+const BvLitList& WordClausifier::product(ClauseSink& sink, const BvLitList& x, const BvLitList& y) {
+    gates_for(sink);
+    std::pair<BvLitList, BvLitList> key = y < x ? std::make_pair(y, x) : std::make_pair(x, y);
+    auto found = products_.find(key);
+    if (found != products_.end()) {
+        return found->second;
+    }
+    Bits bits = word_mul_generic(sink, x, y);
+    return products_.emplace(std::move(key), *bits).first->second;
 }
 
 void WordClausifier::word_udiv(ClauseSink& sink, const Term* t) {

@@ -266,6 +266,7 @@ void WordClausifier::forget_gates() {
     gates_.clear();
     tied_.clear();
     dividers_.clear();
+    products_.clear();
     gates_sink_ = 0;
 }
 

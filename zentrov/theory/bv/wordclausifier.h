@@ -215,6 +215,9 @@ private:
     using Quotient = std::pair<BvLitList, BvLitList>;
     const Quotient& divider(ClauseSink& sink, const BvLitList& n, const BvLitList& d,
                             bool is_signed);
+    // The bits of x * y, one multiplier per pair of operands in a sink whichever of them selects
+    // the rows: a new one selects them by x's bits.
+    const BvLitList& product(ClauseSink& sink, const BvLitList& x, const BvLitList& y);
     // The child (x udiv y) of the product t whose other child is y, or null.
     const Term* divided_by_other(const Term* t) const;
     void unsigned_order(ClauseSink& sink, const Term* t, bool or_equal);
@@ -263,7 +266,8 @@ private:
     std::unordered_map<BvLit, BvLit> tied_;
     using DividerKey = std::tuple<BvLitList, BvLitList, bool>;
     std::map<DividerKey, Quotient> dividers_;
-    std::uint64_t gates_sink_ = 0; // the serial of their sink
+    std::map<std::pair<BvLitList, BvLitList>, BvLitList> products_; // operands in order
+    std::uint64_t gates_sink_ = 0;                                  // the serial of their sink
 
     TermManager* term_manager_;
     WordFrame<BvLitList, Handler> frame_;

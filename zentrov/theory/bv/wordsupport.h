@@ -65,6 +65,13 @@ bool is_alien_to_bv(const TermManager& tm, const Term* t, bool connectives);
 bool constant_shift_amount(const TermManager& tm, const Term* t, std::size_t width,
                            std::size_t& amount);
 
+// Whether the sum t is the product x * y written as shift-and-add: its summands, through nested
+// additions and besides zeros, are x shifted left by i where bit i of y is set, once for each bit
+// i of the width, as (bvand (bvshl x i) ((_ sign_extend w-1) ((_ extract i i) y))) either way
+// round (the simplifier's form of (ite (= ((_ extract i i) y) #b1) (bvshl x i) 0)); x shifted by
+// 0 is x itself.
+bool shift_add_product(const TermManager& tm, const Term* t, const Term*& x, const Term*& y);
+
 // Whether t is one of the four rounding-mode constants, and which.
 bool rounding_constant(const TermManager& tm, const Term* t, IEEEFloat::rounding_mode& mode);
 

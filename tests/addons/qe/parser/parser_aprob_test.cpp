@@ -7,6 +7,7 @@
 #include "core/utils/entry_points.h"
 #include "core/utils/word_number.h"
 #include "tests/addons/qe/qe_env.h"
+#include "tests/core/parser/line_ends.h"
 
 #include <map>
 #include <string>
@@ -175,6 +176,22 @@ TEST_F(ParserAprobTest, PredicatesMirrorsAndLines) {
     EXPECT_EQ(15, node_get_lineno(car(formula)));
     EXPECT_EQ(15, node_get_lineno(cdr(formula)));
     EXPECT_EQ(15, node_get_lineno(formula));
+}
+
+// CR, LF and CRLF each end a line, a one-line comment and a line directive, and start a line for
+// the next directive.
+TEST_F(ParserAprobTest, EveryLineEndEndsALine) {
+    const std::string text = "# 10\nVAR a : boolean; -- b : boolean;\n/-- x\ny --/ MIRROR a;\n"
+                             "# 20\nABSTRACT\n\"q\n\" & a;";
+    for (const line_ends::Style& style : line_ends::styles()) {
+        SCOPED_TRACE(style.name);
+        node_ptr problem = parsed(line_ends::written(text, style));
+        ASSERT_NE(nullptr, problem);
+        EXPECT_EQ("[VAR([COLON(a, BOOL(nil, nil))], nil)]", tree(aprob_get_vars(problem)));
+        EXPECT_EQ(10, node_get_lineno(car(aprob_get_vars(problem))));
+        EXPECT_EQ(12, node_get_lineno(car(aprob_get_mirrors(problem))));
+        EXPECT_EQ(22, node_get_lineno(aprob_get_problem(problem)));
+    }
 }
 
 // Later parses go on counting from where the earlier ones stopped.

@@ -186,6 +186,15 @@ TEST_F(AnonymizerTest, MalformedOrConflictingMapFilesAreRefused) {
     EXPECT_EQ(0, read_map(anonymizer, "ORIGINAL ID : ANONYMOUS ID\n" + longest + ":x1\nb:x2"));
     EXPECT_EQ(atom(longest.c_str()), NodeAnonymizerBase_map_back(anonymizer, atom("x1")));
     EXPECT_EQ(atom("b"), NodeAnonymizerBase_map_back(anonymizer, atom("x2")));
+    // CR and CRLF end lines as LF does.
+    for (const char* end : {"\r", "\r\n"}) {
+        SCOPED_TRACE(end);
+        NodeAnonymizerBase_ptr ended = dot();
+        EXPECT_EQ(0, read_map(ended, std::string("ORIGINAL ID : ANONYMOUS ID") + end + "c:y1" +
+                                         end + "d:y2" + end));
+        EXPECT_EQ(2u, NodeAnonymizerBase_get_map_size(ended));
+        EXPECT_EQ(atom("d"), NodeAnonymizerBase_map_back(ended, atom("y2")));
+    }
 
     // Pairs from a map: the ones before a conflict stay.
     BiMap_ptr pairs = BiMap_create();

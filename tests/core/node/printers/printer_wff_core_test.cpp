@@ -195,6 +195,24 @@ TEST_F(WffPrinterTest, LeavesTypesAndOtherForms) {
     }
 }
 
+// A name prints part by part along its left children, however many parts it has.
+TEST_F(WffPrinterTest, NamesOfAnyDepth) {
+    node_ptr w = atom("w");
+    EXPECT_EQ("m.a[1].b.2", wff(op(BIT, op(DOT, op(ARRAY, op(DOT, op(DOT, nullptr, atom("m")),
+                                                                  atom("a")),
+                                                           number(1)),
+                                                  atom("b")),
+                                          NODE_FROM_INT(2))));
+    const int parts = 300000;
+    node_ptr name = op(DOT, nullptr, atom("c"));
+    std::string expected = "c";
+    for (int i = 1; i < parts; ++i) {
+        name = op(i % 2 == 0 ? DOT : ARRAY, name, i % 2 == 0 ? w : number(i % 10));
+        expected += i % 2 == 0 ? ".w" : "[" + std::to_string(i % 10) + "]";
+    }
+    EXPECT_EQ(expected, wff(name));
+}
+
 TEST_F(WffPrinterTest, CaseExpressions) {
     node_ptr p = atom("p"), q = atom("q"), a = atom("a"), b = atom("b"), d = atom("d");
     node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive",

@@ -19,6 +19,9 @@ const std::string psl_corpus_dir = TARNWICK_TEST_DATA "/core/parser/psl_corpus";
 
 // Fragments that take a mutation into the grammar's less travelled corners.
 const std::vector<std::string> psl_dictionary = {
+    "\r",
+    "\r\n",
+    "-- ",
     "always ",
     "never ",
     "eventually! ",

@@ -5,6 +5,7 @@
 #include "core/parser/psl/psl_node.h"
 #include "core/parser/psl/psl_parser.h"
 #include "core/utils/word_number.h"
+#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,30 @@ TEST_F(PslReaderTest, PropertiesInsideAModel) {
     // A PSL syntax error ends the model's parse, on the model's line.
     EXPECT_EQ(nullptr, model("MODULE main\nVAR a : boolean;\nPSLSPEC always\n (a or b);\n"));
     EXPECT_EQ("PSL parse error line 4: syntax error\n", take_error());
+}
+
+// CR, LF and CRLF each end a line and a comment inside a property, and the model's lines go on
+// from the property's last line, also where a CR and its LF fall to the two scanners.
+TEST_F(PslReaderTest, EveryLineEndEndsALineInsideAModel) {
+    const std::string text = "MODULE main\nVAR a : boolean; -- one\nPSLSPEC always -- two\n"
+                             "(a -> /-- three\nfour --/ next a);\nINVARSPEC a\nPSLSPEC\n never "
+                             "a;\nINVARSPEC\n!a\n";
+    for (const line_ends::Style& style : line_ends::styles()) {
+        SCOPED_TRACE(style.name);
+        node_ptr modules = model(line_ends::written(text, style));
+        ASSERT_NE(nullptr, modules) << take_error();
+        std::vector<std::pair<int, int>> specs;
+        for (node_ptr s = cdr(car(modules)); s != nullptr; s = cdr(s)) {
+            specs.insert(specs.begin(), {node_get_type(car(s)), node_get_lineno(car(s))});
+        }
+        EXPECT_EQ((std::vector<std::pair<int, int>>{
+                      {VAR, 2}, {PSLSPEC, 3}, {INVARSPEC, 6}, {PSLSPEC, 7}, {INVARSPEC, 9}}),
+                  specs);
+        EXPECT_EQ(nullptr,
+                  model(line_ends::written(
+                      "MODULE main\nVAR a : boolean;\nPSLSPEC always -- x\n (a or b);\n", style)));
+        EXPECT_EQ("PSL parse error line 4: syntax error\n", take_error());
+    }
 }
 
 } // namespace

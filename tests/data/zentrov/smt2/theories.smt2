@@ -28,6 +28,6 @@
 (get-model)
 (get-value (p))
 (set-option :produce-models true)
-(frobnicate 1 2)
+(get-option :produce-models)
 (check-sat) ; a comment on the last line, without a line break
 (check-sat) ; last comment

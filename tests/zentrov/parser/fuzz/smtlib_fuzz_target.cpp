@@ -1,19 +1,42 @@
 #include "tests/zentrov/parser/fuzz/smtlib_fuzz_target.h"
 
+#include "zentrov/parser/dimacsreader.h"
 #include "zentrov/parser/smtlib1parser.h"
 #include "zentrov/parser/smtlib2parser.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/exception.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum Reader { SCRIPT, NAMED, ANNOTATED, ONE_TERM, BENCHMARK, READER_COUNT };
+enum Reader { SCRIPT, NAMED, ANNOTATED, ONE_TERM, BENCHMARK, DIMACS, READER_COUNT };
+
+// The literals of a problem name its variables in their dense numbers.
+void read_dimacs(std::string text) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fmemopen(&text[0], text.size(), "r"),
+                                                       std::fclose);
+    if (!in) {
+        return;
+    }
+    const zent::DimacsCnf cnf = zent::read_dimacs(in.get(), "the input");
+    for (int lit : cnf.literals) {
+        if (lit < -cnf.variables.count() || lit > cnf.variables.count()) {
+            std::abort();
+        }
+    }
+}
 
 void read(Reader reader, const std::string& text) {
+    if (reader == DIMACS) {
+        read_dimacs(text);
+        return;
+    }
     zent::TermManager tm;
     // Constants that the texts of the corpus use without declaring them.
     tm.make_symbol("x", tm.get_integer_type());
@@ -55,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    // The digits 0 to 4 name the readers in order.
+    // The digits 0 to 5 name the readers in order.
     Reader reader = static_cast<Reader>((data[0] + 256u - '0') % READER_COUNT);
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     try {

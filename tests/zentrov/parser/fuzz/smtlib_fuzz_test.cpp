@@ -1,4 +1,4 @@
-// A plain driver of the SMT-LIB readers' fuzz target: it replays the seed
+// A plain driver of the readers' fuzz target (SMT-LIB and DIMACS): it replays the seed
 // corpus, then runs a bounded mutation of it from a fixed seed. Passing means
 // no crash, no escaping exception, no sanitizer report and no leak.
 
@@ -58,6 +58,8 @@ const std::vector<std::string> dictionary = {
     "\\\"",
     ";",
     "\n",
+    "\r",
+    "\r\n",
     "2147483648",
     "4294967296",
     "99999999999999999999",
@@ -97,6 +99,11 @@ const std::vector<std::string> dictionary = {
     "{",
     "\\}",
     "}",
+    "p cnf ",
+    "c ",
+    " 0\n",
+    "%\n",
+    "100000000",
     "\xff",
     "\0",
 };
@@ -110,7 +117,7 @@ TEST(SmtLibReaderFuzz, CorpusThenBoundedMutations) {
         corpus, dictionary, 20240611u, 2000, 1,
         [](std::string& input, int i, std::mt19937& rng) {
             if (i % 3 == 0) {
-                input[0] = (char)('0' + rng() % 5);
+                input[0] = (char)('0' + rng() % 6);
             }
         },
         [](const std::string& input) { EXPECT_EQ(0, run(input)); });

@@ -65,8 +65,8 @@ struct SharedGates : ::testing::Test {
 
 // The multiplier takes the rows of the sum selected by its first operand's
 // bits: the two words are the same literals, so their equality is true
-// without search. Selected by the other operand's bits the sum is another
-// circuit of the same values.
+// without search. Selected by the other operand's bits the sum is the same
+// product and takes the same literals.
 TEST_F(SharedGates, ProductIsItsShiftAndAddSumLiteralForLiteral) {
     for (unsigned w = 1; w <= 8; ++w) {
         SCOPED_TRACE("width " + std::to_string(w));
@@ -79,6 +79,7 @@ TEST_F(SharedGates, ProductIsItsShiftAndAddSumLiteralForLiteral) {
         f.clausifier->bit_blast(tm.make_equal(product, sum), *f.sink);
         f.clausifier->bit_blast(swapped, *f.sink);
         EXPECT_EQ(f.bits(product), f.bits(sum));
+        EXPECT_EQ(f.bits(product), f.bits(swapped));
         if (w <= 4) {
             const auto times = [w](uint64_t x, uint64_t y) { return (x * y) & mask(w); };
             check_table(f, product, a, b, w, times);

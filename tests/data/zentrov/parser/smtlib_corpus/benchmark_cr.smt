@@ -1,0 +1,1 @@
+4(benchmark cr ; comment:logic QF_LIA:note "ab":source { cd }:formula (and p (> x 0)))

@@ -1,0 +1,1 @@
+0; a script with CR line ends(set-logic QF_LIA) ; comment(set-info :source "twolines")(declare-fun |ab| () Int)(assert (> |ab| x));(check-sat)

@@ -1,0 +1,1 @@
+0(assert p) foo ) 12 (assert (< x 0)))(assert p) "s" :k |q| #b01 (check-sat)
