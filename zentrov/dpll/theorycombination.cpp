@@ -383,6 +383,19 @@ void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
     pending_pairs_->push_back(std::make_pair(a, b));
 }
 
+namespace {
+
+bool share_position(const TheoryManager::ArgPosSet& a, const TheoryManager::ArgPosSet& b) {
+    for (const TheoryManager::ArgPos& p : a) {
+        if (p.position >= 0 && b.find(p) != b.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (!config_->pairwise_interface_eq) {
         return true;
@@ -392,15 +405,7 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (pa == arg_positions_.end() || pb == arg_positions_.end()) {
         return false;
     }
-    for (const ArgPos& p : pa->second) {
-        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
-            log(4) << "terms " << outshallowterm{term_manager_, a} << " and "
-                   << outshallowterm{term_manager_, b} << " arguments of " << p.symbol->get_name()
-                   << " in position " << p.position << endlog;
-            return true;
-        }
-    }
-    return false;
+    return share_position(pa->second, pb->second);
 }
 
 // A term of an interface equality stands for its whole equality class: the
@@ -438,12 +443,35 @@ bool TheoryManager::check_same_class_args(const hsh::HashMap<const Term*, ArgPos
     if (pa == positions.end() || pb == positions.end()) {
         return false;
     }
-    for (const ArgPos& p : pa->second) {
-        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
-            return true;
+    return share_position(pa->second, pb->second);
+}
+
+TheoryManager::TermPositions
+TheoryManager::term_positions(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                              const Term* t) {
+    TermPositions p{nullptr, nullptr};
+    auto own = arg_positions_.find(t);
+    if (own != arg_positions_.end()) {
+        p.own = &own->second;
+    }
+    if (positions.size() != 0) {
+        euf::Solver& egraph = *euf_->get_solver();
+        if (egraph.has_node(t)) {
+            auto of_class = positions.find(egraph.get_representative(t));
+            if (of_class != positions.end()) {
+                p.of_class = &of_class->second;
+            }
         }
     }
-    return false;
+    return p;
+}
+
+bool TheoryManager::pair_shares_positions(const TermPositions& a, const TermPositions& b) const {
+    if (!config_->pairwise_interface_eq) {
+        return true;
+    }
+    return (a.own && b.own && share_position(*a.own, *b.own)) ||
+           (a.of_class && b.of_class && share_position(*a.of_class, *b.of_class));
 }
 
 // ---- Generating interface equalities ------------------------------------------
@@ -576,13 +604,30 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     if (config_->eq_propagation) {
         class_arg_positions(class_positions);
     }
+    // The positions of each term are read once for all its pairs; the pairs
+    // of one term come one after the other.
+    hsh::HashMap<const Term*, TermPositions> positions_of;
+    auto positions = [&](const Term* t) -> const TermPositions& {
+        auto it = positions_of.find(t);
+        if (it == positions_of.end()) {
+            it = positions_of.insert(std::make_pair(t, term_positions(class_positions, t))).first;
+        }
+        return it->second;
+    };
+    const Term* last_first = nullptr;
+    TermPositions first_positions{nullptr, nullptr};
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         poll();
         const Term* a = pair.first;
         const Term* b = pair.second;
-        if (config_->eq_propagation && !check_same_args(a, b) &&
-            !check_same_class_args(class_positions, a, b)) {
-            continue;
+        if (config_->eq_propagation) {
+            if (a != last_first) {
+                last_first = a;
+                first_positions = positions(a);
+            }
+            if (!pair_shares_positions(first_positions, positions(b))) {
+                continue;
+            }
         }
         const bool euf_equal = euf_->equal_in_model(a, b);
         for (int i = LA; i < NUM_SOLVERS; ++i) {

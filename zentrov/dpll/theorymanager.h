@@ -346,6 +346,18 @@ public:
     // Adds (a, b) to the candidate pairs when it is one.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
+    // The argument positions of a term for the pairwise filter: its own and
+    // those of its equality class (null for none), as the two checks read
+    // them.
+    struct TermPositions {
+        const ArgPosSet* own;
+        const ArgPosSet* of_class;
+    };
+    TermPositions term_positions(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                                 const Term* t);
+    // The pairwise filter of check_same_args and check_same_class_args on
+    // positions that term_positions read.
+    bool pair_shares_positions(const TermPositions& a, const TermPositions& b) const;
     // The argument positions of the members of each equality class, by the
     // class representative; empty unless the pairwise filter is on.
     void class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out);
