@@ -6,9 +6,11 @@
 // with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
 // chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
 // pigeonholes over a function (QF_UF), a lot-sizing relaxation (QF_LRA), implication chains
-// (QF_UF) and successor chains (QF_LIA).
+// (QF_UF), successor chains (QF_LIA) and random comparisons over integers in a box with
+// disjunctions (QF_LIA).
 // The same arguments give the same text on every machine.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,6 +122,53 @@ inline std::string random_linear(const LinearShape& s, std::uint64_t seed) {
         }
     }
     text += "(check-sat)\n(exit)\n";
+    return text;
+}
+
+// N integers v0..vN-1 in -20..20 and M assertions, each a sum of 2 to 4
+// distinct variables with coefficients in -9..9 other than 0, compared by
+// <=, <, >= or > with a constant in -30..30; three assertions in ten are a
+// disjunction with a second such comparison. The box bounds come last.
+inline std::string random_box_comparisons(int vars, int assertions, std::uint64_t seed) {
+    Rng rng(seed);
+    auto v = [](int i) { return "v" + std::to_string(i); };
+    std::string text = "(set-logic QF_LIA)\n";
+    for (int i = 0; i < vars; ++i) {
+        text += "(declare-fun " + v(i) + " () Int)\n";
+    }
+    static const char* const relations[] = {"<=", "<", ">=", ">"};
+    auto comparison = [&]() {
+        const int terms = static_cast<int>(rng.between(2, 4));
+        std::vector<int> used;
+        std::string sum = "(+";
+        while (static_cast<int>(used.size()) < terms) {
+            const int x = static_cast<int>(rng.below(static_cast<std::uint32_t>(vars)));
+            if (std::find(used.begin(), used.end(), x) != used.end()) {
+                continue;
+            }
+            used.push_back(x);
+            long c = 0;
+            while (c == 0) {
+                c = rng.between(-9, 9);
+            }
+            sum += " (* " + numeral(c, true) + " " + v(x) + ")";
+        }
+        const char* relation = relations[rng.below(4)];
+        return std::string("(") + relation + " " + sum + ") " +
+               numeral(rng.between(-30, 30), true) + ")";
+    };
+    for (int i = 0; i < assertions; ++i) {
+        if (rng.below(10) < 3) {
+            const std::string a = comparison();
+            text += "(assert (or " + a + " " + comparison() + "))\n";
+        } else {
+            text += "(assert " + comparison() + ")\n";
+        }
+    }
+    for (int i = 0; i < vars; ++i) {
+        text += "(assert (and (<= (- 20) " + v(i) + ") (<= " + v(i) + " 20)))\n";
+    }
+    text += "(check-sat)\n";
     return text;
 }
 

@@ -4,9 +4,10 @@
 //   smt_families_bench [--cap=SECONDS] [--family=NAME] [--zentrov=PROGRAM]
 //   smt_families_bench --write=DIR      (writes the files and their list rows.tsv, runs nothing)
 // Prints one line per file, the sums of the three programs per size and,
-// per family, the sums at the largest size that z3 decides completely
-// within the cap, with the ratios of zentrov to each peer. Answers that differ are marked and make
-// the exit status 1; a missing peer is reported and left out.
+// per family, the sums over all sizes and at the largest size that z3
+// decides completely within the cap, with the ratios of zentrov to each
+// peer. Answers that differ are marked and make the exit status 1; a missing
+// peer is reported and left out.
 #include "bench/bench_peer.h"
 #include "bench/smt_bench_args.h"
 #include "bench/smt_families.h"
@@ -47,7 +48,7 @@ struct Family {
 // f-chains with integer steps, three seeds per size.
 void add_function_chains(std::vector<Family>& all) {
     Family f{"uflia-chain", {}};
-    for (int n : {40, 50, 80, 120}) {
+    for (int n : {40, 50, 80, 120, 160, 320, 640, 1280}) {
         Size s{std::to_string(n), {}};
         for (int seed = 1; seed <= 3; ++seed) {
             s.instances.push_back(Instance{"chain-" + s.label + "-" + std::to_string(seed),
@@ -88,6 +89,22 @@ void add_lot_sizing_relaxation(std::vector<Family>& all) {
                 Instance{"lotsizing-" + std::to_string(seed) + "-" + std::to_string(percent),
                          bench::families::lot_sizing_relaxation(10, 145, percent, seed)});
         }
+    }
+    all.push_back(f);
+}
+
+// Comparisons over integers in -20..20, sixteen seeds per size.
+void add_box_comparisons(std::vector<Family>& all) {
+    Family f{"lia-box", {}};
+    for (const auto& [vars, assertions] : {std::pair{20, 40}, {25, 50}, {30, 60}}) {
+        Size s{std::to_string(vars) + "x" + std::to_string(assertions), {}};
+        for (int seed = 1; seed <= 16; ++seed) {
+            s.instances.push_back(
+                Instance{"box-" + s.label + "-" + std::to_string(seed),
+                         bench::families::random_box_comparisons(
+                             vars, assertions, static_cast<std::uint64_t>(seed))});
+        }
+        f.sizes.push_back(s);
     }
     all.push_back(f);
 }
@@ -164,6 +181,7 @@ std::vector<Family> make_families() {
     add_bounds_on_one(all);
     add_uf_pigeonholes(all);
     add_lot_sizing_relaxation(all);
+    add_box_comparisons(all);
     add_chains(all);
     return all;
 }
@@ -318,6 +336,16 @@ int main(int argc, char** argv) {
             z3_decided_all.push_back(z3_all);
             print_sums("  size " + s.label, sum, programs);
             std::printf("%s\n", z3_all ? "" : " (z3 left some undecided)");
+        }
+        if (sums.size() > 1) {
+            std::vector<double> total(programs.size(), 0);
+            for (const std::vector<double>& sum : sums) {
+                for (std::size_t k = 0; k < sum.size(); ++k) {
+                    total[k] += sum[k];
+                }
+            }
+            print_sums(f.name + " in all", total, programs);
+            std::printf("\n");
         }
         std::size_t at = f.sizes.size();
         while (at > 0 && !z3_decided_all[at - 1]) {

@@ -76,6 +76,11 @@ const std::vector<Row>& rows() {
         {"qf_lia_deep_59001134.smt2", {"theory.la.laz_cuts_from_proofs_mode=1"}},
         {"qf_uflia_132_v1.smt2", {}},
         {"qf_lia_132_inner_v1.smt2", {}},
+        // Random comparisons over integers in a box, a third of them in
+        // disjunctions.
+        {"lia_20_40_6.smt2", {}},
+        {"lia_20_40_7.smt2", {}},
+        {"lia_30_60_7.smt2", {}},
         {"qf_uflia_5006_v2.smt2", {}},
         {"uflia_132_v1_timeout.smt2", {}},
         {"abv_models_hang.smt2", {}, true},

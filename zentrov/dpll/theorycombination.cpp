@@ -378,10 +378,25 @@ void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
     if (!pending_pairs_ || !is_candidate_pair(a, b)) {
         return;
     }
-    log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
-           << outshallowterm{term_manager_, b} << endlog;
+    if (logger_->get_verbosity() >= 3) {
+        log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
+               << outshallowterm{term_manager_, b} << endlog;
+    }
     pending_pairs_->push_back(std::make_pair(a, b));
 }
+
+namespace {
+
+bool share_position(const TheoryManager::ArgPosSet& a, const TheoryManager::ArgPosSet& b) {
+    for (const TheoryManager::ArgPos& p : a) {
+        if (p.position >= 0 && b.find(p) != b.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (!config_->pairwise_interface_eq) {
@@ -392,15 +407,7 @@ bool TheoryManager::check_same_args(const Term* a, const Term* b) {
     if (pa == arg_positions_.end() || pb == arg_positions_.end()) {
         return false;
     }
-    for (const ArgPos& p : pa->second) {
-        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
-            log(4) << "terms " << outshallowterm{term_manager_, a} << " and "
-                   << outshallowterm{term_manager_, b} << " arguments of " << p.symbol->get_name()
-                   << " in position " << p.position << endlog;
-            return true;
-        }
-    }
-    return false;
+    return share_position(pa->second, pb->second);
 }
 
 // A term of an interface equality stands for its whole equality class: the
@@ -438,12 +445,68 @@ bool TheoryManager::check_same_class_args(const hsh::HashMap<const Term*, ArgPos
     if (pa == positions.end() || pb == positions.end()) {
         return false;
     }
-    for (const ArgPos& p : pa->second) {
-        if (p.position >= 0 && pb->second.find(p) != pb->second.end()) {
-            return true;
+    return share_position(pa->second, pb->second);
+}
+
+void TheoryManager::number_positions(PositionNumbers& out) const {
+    out.clear();
+    for (const auto& entry : arg_positions_) {
+        for (const ArgPos& p : entry.second) {
+            if (p.position < 0 || out.find(p) != out.end()) {
+                continue;
+            }
+            if (out.size() == 64) {
+                out.clear();
+                return;
+            }
+            const int number = static_cast<int>(out.size());
+            out[p] = number;
         }
     }
-    return false;
+}
+
+TheoryManager::TermPositions
+TheoryManager::term_positions(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                              const PositionNumbers& numbers, const Term* t) {
+    TermPositions p{nullptr, nullptr, 0, 0};
+    auto bits = [&numbers](const ArgPosSet& set) {
+        std::uint64_t out = 0;
+        for (const ArgPos& a : set) {
+            auto it = numbers.find(a);
+            if (it != numbers.end()) {
+                out |= std::uint64_t(1) << it->second;
+            }
+        }
+        return out;
+    };
+    auto own = arg_positions_.find(t);
+    if (own != arg_positions_.end()) {
+        p.own = &own->second;
+        p.own_bits = bits(own->second);
+    }
+    if (positions.size() != 0) {
+        euf::Solver& egraph = *euf_->get_solver();
+        if (egraph.has_node(t)) {
+            auto of_class = positions.find(egraph.get_representative(t));
+            if (of_class != positions.end()) {
+                p.of_class = &of_class->second;
+                p.class_bits = bits(of_class->second);
+            }
+        }
+    }
+    return p;
+}
+
+bool TheoryManager::pair_shares_positions(const TermPositions& a, const TermPositions& b,
+                                          bool by_bits) const {
+    if (!config_->pairwise_interface_eq) {
+        return true;
+    }
+    if (by_bits) {
+        return ((a.own_bits & b.own_bits) | (a.class_bits & b.class_bits)) != 0;
+    }
+    return (a.own && b.own && share_position(*a.own, *b.own)) ||
+           (a.of_class && b.of_class && share_position(*a.of_class, *b.of_class));
 }
 
 // ---- Generating interface equalities ------------------------------------------
@@ -576,19 +639,75 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     if (config_->eq_propagation) {
         class_arg_positions(class_positions);
     }
+    // The positions and the equality class of each term are read once for
+    // all its pairs; the pairs of one term come one after the other. Nothing
+    // below changes the equality solver's classes.
+    PositionNumbers numbers;
+    if (config_->eq_propagation && config_->pairwise_interface_eq) {
+        number_positions(numbers);
+    }
+    const bool by_bits = numbers.size() != 0;
+    // A query brings the equality solver back to the whole assignment.
+    euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
+    euf::Solver& egraph = *euf_->get_solver();
+    struct PairTerm {
+        TermPositions positions;
+        const Term* representative;
+    };
+    hsh::HashMap<const Term*, PairTerm> pair_terms;
+    auto pair_term = [&](const Term* t) -> const PairTerm& {
+        auto it = pair_terms.find(t);
+        if (it == pair_terms.end()) {
+            PairTerm p{TermPositions{nullptr, nullptr, 0, 0}, nullptr};
+            if (config_->eq_propagation) {
+                p.positions = term_positions(class_positions, numbers, t);
+            }
+            if (egraph.has_node(t)) {
+                p.representative = egraph.get_representative(t);
+            }
+            it = pair_terms.insert(std::make_pair(t, p)).first;
+        }
+        return it->second;
+    };
+    std::vector<int> other_solvers;
+    for (int i = LA; i < NUM_SOLVERS; ++i) {
+        if (enabled_[i] && !solvers_[i]->is_euf_extension()) {
+            other_solvers.push_back(i);
+        }
+    }
+    // The models stay as they are while the pairs are read.
+    struct HeldModels {
+        std::vector<TheorySolver*> solvers;
+        void release() {
+            for (TheorySolver* s : solvers) {
+                s->hold_abstract_model(false);
+            }
+            solvers.clear();
+        }
+        ~HeldModels() { release(); }
+    } held;
+    for (int i : other_solvers) {
+        held.solvers.push_back(solvers_[i].get());
+        solvers_[i]->hold_abstract_model(true);
+    }
+    const Term* last_first = nullptr;
+    PairTerm first{TermPositions{nullptr, nullptr, 0, 0}, nullptr};
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         poll();
         const Term* a = pair.first;
         const Term* b = pair.second;
-        if (config_->eq_propagation && !check_same_args(a, b) &&
-            !check_same_class_args(class_positions, a, b)) {
+        if (a != last_first) {
+            last_first = a;
+            first = pair_term(a);
+        }
+        const PairTerm& second = pair_term(b);
+        if (config_->eq_propagation &&
+            !pair_shares_positions(first.positions, second.positions, by_bits)) {
             continue;
         }
-        const bool euf_equal = euf_->equal_in_model(a, b);
-        for (int i = LA; i < NUM_SOLVERS; ++i) {
-            if (!enabled_[i] || solvers_[i]->is_euf_extension()) {
-                continue;
-            }
+        const bool euf_equal =
+            first.representative && first.representative == second.representative;
+        for (int i : other_solvers) {
             // The equality solver's merge must reach a solver whose model
             // keeps the two apart, also when it was not propagated.
             const bool equal = solvers_[i]->equal_in_model(a, b);
@@ -610,12 +729,12 @@ int TheoryManager::generate_interface_equalities(bool* done) {
             break;
         }
     }
+    held.release();
     // Once the atoms of a spanning forest of the merging pairs hold, the
     // equality solver has the others by transitivity: they wait. The forest
     // joins the equality solver's classes, whose members it already equates.
     std::vector<const Term*> deferred;
     {
-        euf::Solver& egraph = *euf_->get_solver();
         hsh::HashMap<const Term*, const Term*> parent;
         auto root = [&parent, &egraph](const Term* t) {
             if (egraph.has_node(t)) {

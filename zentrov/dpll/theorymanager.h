@@ -346,6 +346,25 @@ public:
     // Adds (a, b) to the candidate pairs when it is one.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);
+    // The argument positions of a term for the pairwise filter: its own and
+    // those of its equality class (null for none), as the two checks read
+    // them.
+    // With at most 64 positions in all (numbered), also as bits of a word.
+    struct TermPositions {
+        const ArgPosSet* own;
+        const ArgPosSet* of_class;
+        std::uint64_t own_bits;
+        std::uint64_t class_bits;
+    };
+    using PositionNumbers = hsh::HashMap<ArgPos, int, ArgPos_hash_eq, ArgPos_hash_eq>;
+    // The positions of the terms numbered; empty when there are more than 64.
+    void number_positions(PositionNumbers& out) const;
+    TermPositions term_positions(const hsh::HashMap<const Term*, ArgPosSet>& positions,
+                                 const PositionNumbers& numbers, const Term* t);
+    // The pairwise filter of check_same_args and check_same_class_args on
+    // positions that term_positions read.
+    bool pair_shares_positions(const TermPositions& a, const TermPositions& b,
+                               bool by_bits) const;
     // The argument positions of the members of each equality class, by the
     // class representative; empty unless the pairwise filter is on.
     void class_arg_positions(hsh::HashMap<const Term*, ArgPosSet>& out);

@@ -147,6 +147,8 @@ bool TheorySolver::equal_in_model(const Term* a, const Term* b) {
     throw error("can't check equality of " + a->to_shallow_str() + " and " + b->to_shallow_str());
 }
 
+void TheorySolver::hold_abstract_model(bool) {}
+
 bool TheorySolver::is_alien(const Term*) {
     throw error("can't detect alien terms");
 }

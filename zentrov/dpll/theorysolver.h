@@ -125,6 +125,9 @@ public:
     virtual int get_model_value_hint(const Term* t);
     virtual void build_abstract_model();
     virtual bool equal_in_model(const Term* a, const Term* b);
+    // Between hold_abstract_model(true) and hold_abstract_model(false) the
+    // abstract model does not change: equal_in_model may keep what it read.
+    virtual void hold_abstract_model(bool hold);
     virtual bool is_alien(const Term* t);
     virtual void notify_interface_term(const Term* t);
     virtual void retract_interface_term(const Term* t);

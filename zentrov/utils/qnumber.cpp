@@ -54,18 +54,22 @@ inline bool fits_small(mpz_srcptr z) {
     return mpz_fits_slong_p(z) && mpz_get_si(z) != LONG_MIN;
 }
 
-// Binary gcd of two non-zero words: shifts and subtractions, no division.
+// Binary gcd of two non-zero words below 2^63: shifts and subtractions, no
+// division. The zeros of the next difference are counted while the smaller
+// word is kept, so the steps of one round do not wait on each other.
 unsigned long binary_gcd(unsigned long x, unsigned long y) {
     const int shift = __builtin_ctzl(x | y);
-    x >>= __builtin_ctzl(x);
-    do {
-        y >>= __builtin_ctzl(y);
-        if (x > y) {
-            std::swap(x, y);
-        }
-        y -= x;
-    } while (y != 0);
-    return x << shift;
+    y >>= __builtin_ctzl(y);
+    int zeros = __builtin_ctzl(x);
+    while (x != 0) {
+        x >>= zeros;
+        const long diff = static_cast<long>(y) - static_cast<long>(x);
+        // The top bit only gives a zero difference a count.
+        zeros = __builtin_ctzl(static_cast<unsigned long>(diff) | (1UL << 63));
+        y = x < y ? x : y;
+        x = static_cast<unsigned long>(diff < 0 ? -diff : diff);
+    }
+    return y << shift;
 }
 
 // Euclid with the memo: every pair met on the way that lies inside the memo

@@ -621,6 +621,36 @@ TEST_F(QNumberDifferential, ArithmeticAndComparison) {
     }
 }
 
+// Words beyond the memo with common factors, equal words, powers of two
+// and the largest word: the binary gcd against GMP's.
+TEST_F(QNumberDifferential, GcdOfLongWords) {
+    std::vector<std::pair<long, long>> pairs = {
+        {LONG_MAX, LONG_MAX}, {LONG_MAX, 1024}, {1L << 62, 3L << 40},       {1L << 62, 1L << 62},
+        {1025, 1025},         {-4096, 6144},    {LONG_MAX, -(LONG_MAX / 7)}};
+    for (int i = 0; i < 10000; ++i) {
+        const long g = static_cast<long>(rng() % 100000) + 1;
+        const long limit = LONG_MAX / g;
+        const long a = static_cast<long>(rng() % static_cast<unsigned long>(limit)) + 1;
+        const long b = static_cast<long>(rng() % static_cast<unsigned long>(limit)) + 1;
+        pairs.emplace_back(a * g, i % 2 ? -(b * g) : b * g);
+    }
+    mpz_t x;
+    mpz_t y;
+    mpz_t r;
+    mpz_init(x);
+    mpz_init(y);
+    mpz_init(r);
+    for (const auto& [a, b] : pairs) {
+        mpz_set_si(x, a);
+        mpz_set_si(y, b);
+        mpz_gcd(r, x, y);
+        EXPECT_EQ(zent::gcd(a, b), mpz_get_si(r)) << a << " and " << b;
+    }
+    mpz_clear(x);
+    mpz_clear(y);
+    mpz_clear(r);
+}
+
 TEST_F(QNumberDifferential, IntegerOperations) {
     for (int i = 0; i < 10000; ++i) {
         Mpq ma;

@@ -155,7 +155,7 @@ void Equation::change_basic_var(int v) {
 }
 
 void Equation::substitute_var(int v, const Equation& def, std::vector<int>* cancelled,
-                              std::vector<VarCoeff>& scratch) {
+                              std::vector<VarCoeff>& scratch, std::vector<int>* added) {
     // The entry of v is never moved from or changed below.
     const QNumber& c = lower_bound(v)->coeff;
     int mode = c == 1L ? 1 : c == -1L ? -1 : 0;
@@ -182,6 +182,9 @@ void Equation::substitute_var(int v, const Equation& def, std::vector<int>* canc
         } else if (a == a_end || b->var < a->var) {
             if (b->var != v) {
                 scratch.push_back(VarCoeff{b->var, scaled(b->coeff)});
+                if (added) {
+                    added->push_back(b->var);
+                }
             }
             ++b;
         } else {

@@ -53,11 +53,11 @@ public:
     void change_basic_var(int v);
     // self + c * def, c the coefficient of v in self (v must occur), with v
     // removed. Ids other than v that cancel are appended to cancelled (when
-    // given) in ascending order. The new entries are built in scratch, which
-    // is appended to as it is, and swapped in: scratch is left holding the
-    // old entries.
+    // given) in ascending order, and so are the ids that def brings in to
+    // added. The new entries are built in scratch, which is appended to as
+    // it is, and swapped in: scratch is left holding the old entries.
     void substitute_var(int v, const Equation& def, std::vector<int>* cancelled,
-                        std::vector<VarCoeff>& scratch);
+                        std::vector<VarCoeff>& scratch, std::vector<int>* added = nullptr);
     void substitute_var(int v, const Equation& def, std::vector<int>* cancelled);
 
     Equation* new_copy() const { return new Equation(*this); }

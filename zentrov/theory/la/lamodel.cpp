@@ -69,14 +69,37 @@ bool LaSolverInterface::is_interesting_interface_equality(const Term* a, const T
     return (is_numeral(a) && unary_uf(b)) || (is_numeral(b) && unary_uf(a));
 }
 
+void LaSolverInterface::hold_abstract_model(bool hold) {
+    model_held_ = hold;
+    held_values_.clear();
+}
+
 bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     if (euf_fragment_) {
         return false;
     }
     const int va = term_mapper_.variable(a, true);
     const int vb = term_mapper_.variable(b, true);
+    // laz::Solver::equal_in_model on the values read once.
+    auto held_equal = [this](int x, int y) {
+        auto value = [this](int v) -> const std::pair<bool, la::DNumber>& {
+            auto it = held_values_.find(v);
+            if (it == held_values_.end()) {
+                std::pair<bool, la::DNumber> read;
+                read.first = laz_->get_abstract_model_value(v, read.second);
+                it = held_values_.insert(std::make_pair(v, std::move(read))).first;
+            }
+            return it->second;
+        };
+        if (!value(x).first || !value(y).first) {
+            return false;
+        }
+        return la::cmp(held_values_.find(x)->second.second, held_values_.find(y)->second.second) ==
+               0;
+    };
     if (va != 0 && vb != 0) {
-        if (laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb)) {
+        if (laz_ ? (model_held_ ? held_equal(va, vb) : laz_->equal_in_model(va, vb))
+                 : solver_->are_equal(va, vb)) {
             return true;
         }
         // The sides chosen for the disequalities move values: the two must

@@ -72,6 +72,7 @@ public:
     const Term* get_model_value(const Term* t) override;
     void build_abstract_model() override;
     bool equal_in_model(const Term* a, const Term* b) override;
+    void hold_abstract_model(bool hold) override;
     bool is_alien(const Term* t) override;
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
@@ -198,6 +199,10 @@ protected:
     // Differences of interface variables the abstract model kept apart,
     // kept apart in the model where the delayed constraints allow it.
     std::vector<la::Equation> model_apart_;
+    // The integer layer's abstract values read while the model is held, by
+    // variable (the flag: it has one).
+    bool model_held_ = false;
+    hsh::HashMap<int, std::pair<bool, la::DNumber>> held_values_;
     bool euf_fragment_;
     int fragment_broken_by_;
     std::deque<int> fragment_queue_;

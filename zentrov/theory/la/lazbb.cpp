@@ -14,6 +14,37 @@
 namespace zent {
 namespace laz {
 
+namespace {
+
+// The termination test of a private simplex on a budget: the outer test,
+// then a stop once the simplex has made limit pivots.
+class PivotBudget : public TerminationTest {
+public:
+    class Spent : public TerminationTest::terminated {
+    public:
+        Spent() : terminated("the internal search spent its pivots") {}
+    };
+
+    PivotBudget(const TerminationTest* outer, const la::Solver& simplex, long limit)
+        : outer_(outer), simplex_(simplex), limit_(limit) {}
+
+    void operator()() const override {
+        if (outer_) {
+            (*outer_)();
+        }
+        if (simplex_.get_num_pivots() >= limit_) {
+            throw Spent();
+        }
+    }
+
+private:
+    const TerminationTest* outer_;
+    const la::Solver& simplex_;
+    long limit_;
+};
+
+} // namespace
+
 double Solver::BBVarScore::operator()() const {
     bool have = false;
     double best = 0.0;
@@ -408,19 +439,36 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
         map_conflict_to_sources(ids_of_conflict);
         result = l_False;
     }
-    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb) {
+    // Over no equation of dioph the internal search branches on the rows as
+    // asserted, which the search's own branch-and-bound lemmas split as well
+    // and learn from, so that a run there pays only where the first vertices
+    // of the private simplex are integral. Such runs share a small budget of
+    // pivots and stop undecided once it is spent.
+    const bool unequated = dioph_.size() == 0;
+    auto can_search = [this, unequated]() { return !unequated || unequated_pivots_left_ > 0; };
+    if (ok && config_->laz_internal_branch_and_bound && allow_internal_bb && can_search()) {
         std::uint64_t limit =
             static_cast<std::uint64_t>(std::max(0, config_->laz_internal_branch_and_bound_limit));
         if (limit == 1) {
             const std::uint64_t vars = constraint_mapper_->get_all_vars().size();
             limit = std::max<std::uint64_t>(std::min<std::uint64_t>(vars, 1000), 100);
         }
+        auto search = [this, unequated, &split_atoms, limit]() {
+            bb_pivot_limit_ = unequated ? unequated_pivots_left_ : 0;
+            const int r = internal_bb(split_atoms, limit);
+            if (unequated) {
+                // A search stopped by the budget let go of its simplex.
+                unequated_pivots_left_ -=
+                    bb_solver_ ? bb_solver_->get_num_pivots() : unequated_pivots_left_;
+            }
+            return r;
+        };
         const bool hit_limit = bb_hit_limit_;
         const std::uint64_t rng_state = rng_state_;
         const hsh::HashMap<int, BBVarScore> scores = scores_;
         bb_use_forms_ = true;
-        int r = internal_bb(split_atoms, limit);
-        if (r == 0 && !bb_forms_.empty()) {
+        int r = search();
+        if (r == 0 && !bb_forms_.empty() && can_search()) {
             // Undecided over the reduced forms: the plain search as if
             // that run had not been made.
             log(4) << "internal BB: again on the variables" << endlog;
@@ -428,12 +476,12 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
             rng_state_ = rng_state;
             scores_ = scores;
             bb_use_forms_ = false;
-            r = internal_bb(split_atoms, limit);
+            r = search();
         }
         // The substitution can hide an integral point that the constraints as
         // asserted show at once: their own run, under a limit.
         // An undecided one leaves the search where the first run left it.
-        if (r == 0 && bb_substitution_used_ && limit != 0) {
+        if (r == 0 && bb_substitution_used_ && limit != 0 && can_search()) {
             log(4) << "internal BB: again without the substitution" << endlog;
             const bool hit_after = bb_hit_limit_;
             const std::uint64_t rng_after = rng_state_;
@@ -449,7 +497,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& split_a
                     ~PlainRun() { plain = false; }
                 } run{bb_plain_};
                 bb_plain_ = true;
-                r = internal_bb(split_atoms, limit);
+                r = search();
             }
             if (r == 0) {
                 bb_hit_limit_ = hit_after;
@@ -664,7 +712,12 @@ bool Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms) {
     bb_solver_.reset(new la::Solver(false, 0));
     bb_solver_->set_range_implication_level(0);
     bb_solver_->set_remove_unconstrained(false);
-    bb_solver_->set_termination_test(termination_test_);
+    if (bb_pivot_limit_ > 0) {
+        bb_budget_.reset(new PivotBudget(termination_test_, *bb_solver_, bb_pivot_limit_));
+        bb_solver_->set_termination_test(bb_budget_.get());
+    } else {
+        bb_solver_->set_termination_test(termination_test_);
+    }
     bb_solver_->set_proofs_enabled(proofs_enabled_);
     bb_constraint_mapper_.reset(new la::ConstraintMapper(*term_mapper_));
     bb_constraint_mapper_->set_proof_logging(proofs_enabled_);
@@ -890,16 +943,26 @@ void Solver::take_bb_conflict(BBFrame& frame, int branch) {
 }
 
 int Solver::internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit) {
+    int r = 0;
     try {
-        return internal_bb_search(split_atoms, limit);
+        r = internal_bb_search(split_atoms, limit);
+    } catch (const PivotBudget::Spent&) {
+        // As below.
+        conflict_.clear();
+        violated_.clear();
+        ++stats_[IBB_TIMEOUTS];
     } catch (const std::bad_alloc&) {
         // The search let go of its levels on the way out: undecided, as at
         // a limit.
         conflict_.clear();
         violated_.clear();
         ++stats_[IBB_TIMEOUTS];
-        return 0;
     }
+    // The integral model stays in the private simplex, off the budget.
+    if (bb_solver_) {
+        bb_solver_->set_termination_test(termination_test_);
+    }
+    return r;
 }
 
 namespace {

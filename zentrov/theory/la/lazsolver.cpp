@@ -467,10 +467,22 @@ bool Solver::branch_and_bound(const hsh::HashSet<TheoryLit>&, itp::AtomClassifie
     }
     log(4) << "non-integral solution found,"
            << " determining constraints for B&B" << endlog;
+    // A refutation of tight inequalities alone combines them into a cut
+    // whose coefficients run far beyond the rows': each such cut makes every
+    // later pivot dearer, where plain branches over the same rows do as
+    // well. Cuts are made of refutations through an equality; the schedule
+    // runs on all the same.
+    auto is_equality = [this](int c) { return get_linear_term(c).op == la::LinearTerm::EQ; };
+    bool try_cuts = false;
     if (config_->laz_cuts_from_proofs_mode != 0 && cuts_countdown_ != 0 && --cuts_countdown_ == 0) {
         cuts_countdown_ = cuts_period_;
+        const std::vector<int> stack = stack_constraints();
+        try_cuts = std::any_of(stack.begin(), stack.end(), is_equality);
+    }
+    if (try_cuts) {
         identify_defining_constraints(*solver_);
-        if (defining_constraints_infeasible() && good_unsat_proof()) {
+        if (defining_constraints_infeasible() && good_unsat_proof() &&
+            std::any_of(proof_ids_.begin(), proof_ids_.end(), is_equality)) {
             if (compatible_unsat_proof(classifier)) {
                 build_branch_and_bound_clause_from_unsat_proof();
             } else {

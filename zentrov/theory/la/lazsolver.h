@@ -92,7 +92,7 @@ public:
 
     // The internal branch and bound: 1 integral model, -1 conflict, 0 no
     // decision; limit 0 for no limit on the branches. A search that runs
-    // out of memory is undecided.
+    // out of memory or spends its budget of pivots is undecided.
     int internal_bb(const hsh::HashSet<TheoryLit>& split_atoms, std::uint64_t limit);
     bool internal_bb_init(const hsh::HashSet<TheoryLit>& split_atoms);
     bool internal_bb_branch(bool use_proof_cuts);
@@ -324,6 +324,14 @@ private:
     bool bb_keeps_terms_ = false;
     hsh::HashMap<int, BBVarScore> scores_;
     std::unique_ptr<la::Solver> bb_solver_;
+    // The private simplex's termination test while a search runs on a
+    // budget of pivots (bb_pivot_limit_ above 0).
+    std::unique_ptr<TerminationTest> bb_budget_;
+    long bb_pivot_limit_ = 0;
+    // Pivots of the private simplex left to the searches made while dioph
+    // holds no equation (check_substitute_equalities).
+    static constexpr long kUnequatedPivots = 64;
+    long unequated_pivots_left_ = kUnequatedPivots;
     std::unique_ptr<la::ConstraintMapper> bb_constraint_mapper_;
     std::vector<int> bb_constraints_;
     // y = U^-1 x for the integer variables of the internal search, U

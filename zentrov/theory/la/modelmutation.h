@@ -7,6 +7,7 @@
 #include "zentrov/theory/la/solver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
@@ -236,7 +237,17 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     // other variables of their rows: a column that some of them have and the
     // others lack sets those apart. A move is kept only when fewer pairs of
     // interface variables share a value afterwards.
-    std::map<DNumber, int> holders;
+    struct ValueHash {
+        std::size_t operator()(const DNumber& d) const {
+            return static_cast<std::size_t>(d.get_r().hash() * 0x9e3779b97f4a7c15ULL ^
+                                            d.get_k().hash());
+        }
+    };
+    struct ValueEq {
+        bool operator()(const DNumber& a, const DNumber& b) const { return cmp(a, b) == 0; }
+    };
+    using ValueCounts = hsh::HashMap<DNumber, long, ValueHash, ValueEq>;
+    ValueCounts holders;
     // The pairs of interface variables with one value.
     long pairs = 0;
     auto hold = [&](int v) { pairs += holders[cur_beta_[v]]++; };
@@ -264,6 +275,52 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         }
     }
     const DNumber span = max_value - min_value + DNumber(1, 0);
+
+    // The basic variables of a column's rows with the column's coefficient
+    // there; no pivot happens below. The columns of xs are read off their
+    // rows, each row walked once, in the order of the rows.
+    using Column = std::vector<std::pair<int, const QNumber*>>;
+    auto columns_of = [this](const std::vector<int>& xs) {
+        std::vector<Column> out(xs.size());
+        // Position + 1 in xs by variable id, 0 for none.
+        std::vector<std::size_t> index;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const std::size_t x = static_cast<std::size_t>(xs[i]);
+            if (x >= index.size()) {
+                index.resize(x + 1, 0);
+            }
+            index[x] = i + 1;
+        }
+        hsh::HashSet<int> seen;
+        for (int x : xs) {
+            for (int b : tableau_.basics_of(x)) {
+                if (!seen.insert(b).second) {
+                    continue;
+                }
+                for (const Equation::VarCoeff& e : *tableau_.get_row(b)) {
+                    const std::size_t v = static_cast<std::size_t>(e.var);
+                    if (v < index.size() && index[v] != 0) {
+                        out[index[v] - 1].emplace_back(b, &e.coeff);
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    // update(x, v) over the column of x.
+    auto move_column = [this](int x, const DNumber& v, const Column& column) {
+        if (verbosity_ >= 2) {
+            std::printf("LA - update: %d, %s\n", x, v.to_str().c_str());
+        }
+        const DNumber d = v - cur_beta_[x];
+        for (const auto& [b, a] : column) {
+            cur_beta_[b] += d * *a;
+            changed_vars_.push_back(b);
+            note_violation(b, cur_beta_[b]);
+        }
+        cur_beta_[x] = v;
+        changed_vars_.push_back(x);
+    };
 
     // First all those columns at once, a staircase: the k-th moves by k
     // steps, so that rows over different columns part. A column that no
@@ -293,17 +350,26 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
             }
         }
         std::sort(stair.begin(), stair.end());
+        const std::size_t n = stair.size();
+        const std::vector<Column> stair_columns = columns_of(stair);
         // +1: the column moves up, -1: down, 0: the attempt's way.
         std::vector<int> sides;
         std::vector<bool> safe;
         std::vector<DNumber> olds;
         hsh::HashMap<int, std::size_t> stair_index;
-        for (std::size_t i = 0; i < stair.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const int x = stair[i];
-            const std::pair<DNumber, DNumber> range = move_limits(x);
-            const bool up = range.second.is_plus_inf();
-            const bool down = range.first.is_minus_inf();
+            // The ways no row's bound and no bound of its own stops x, as
+            // the limits of its moves tell.
             const VariableBounds& own = var_bounds_[x];
+            bool up = own.upper().is_inf();
+            bool down = own.lower().is_inf();
+            for (const auto& [b, a] : stair_columns[i]) {
+                const VariableBounds& bounds = var_bounds_[b];
+                const bool rises = sgn(*a) > 0;
+                up = up && (rises ? bounds.upper() : bounds.lower()).is_inf();
+                down = down && (rises ? bounds.lower() : bounds.upper()).is_inf();
+            }
             safe.push_back(up || down);
             sides.push_back(up && down              ? 0
                             : up                    ? 1
@@ -317,6 +383,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         std::vector<int> rows;
         std::vector<int> shifted;
         std::vector<int> dependent;
+        hsh::HashMap<int, std::size_t> row_index;
         {
             hsh::HashSet<int> seen;
             for (int x : stair) {
@@ -325,6 +392,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                 }
                 for (int b : tableau_.basics_of(x)) {
                     if (seen.insert(b).second) {
+                        row_index[b] = rows.size();
                         rows.push_back(b);
                         if (mutation_vars_.contains(b)) {
                             shifted.push_back(b);
@@ -344,16 +412,76 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         // A step as wide as the number of interface variables: wider steps
         // would make the values grow from one mutation to the next.
         const DNumber unit(QNumber(static_cast<long>(mutation_vars_.size()) + 1), 0);
+        // Column i moves by unit * sign * k, k = i + 1 ascending or n - i
+        // descending, sign its side or the direction where it is free both
+        // ways. So each row moves by unit times a sum of its coefficients:
+        // per row the plain sums and the sums weighted by i + 1, over the
+        // sided columns (times their side) and over the free ones. The rows
+        // are placed from these, as every column's update would place them.
+        struct RowSums {
+            QNumber sided;
+            QNumber sided_weighted;
+            QNumber free;
+            QNumber free_weighted;
+        };
+        std::vector<RowSums> row_sums(rows.size());
+        std::vector<DNumber> row_start;
+        for (int b : rows) {
+            row_start.push_back(cur_beta_[b]);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const QNumber weight(static_cast<long>(i + 1) * (sides[i] == 0 ? 1 : sides[i]));
+            for (const auto& [b, a] : stair_columns[i]) {
+                RowSums& sums = row_sums[row_index.find(b)->second];
+                if (sides[i] == 0) {
+                    sums.free += *a;
+                    sums.free_weighted.self_addmul(*a, weight);
+                } else {
+                    if (sides[i] > 0) {
+                        sums.sided += *a;
+                    } else {
+                        sums.sided -= *a;
+                    }
+                    sums.sided_weighted.self_addmul(*a, weight);
+                }
+            }
+        }
+        const QNumber past_last(static_cast<long>(n) + 1);
         // direction: the way of the columns free both ways; 0 puts the
         // columns back. narrow: a broken row takes back only the moves that
         // pushed it past its bound, not all of its limited columns.
         auto place = [&](int direction, bool ascending, bool narrow) {
             std::for_each(shifted.begin(), shifted.end(), release);
-            const std::size_t n = stair.size();
             for (std::size_t i = 0; i < n; ++i) {
                 const long k = static_cast<long>(ascending ? i + 1 : n - i);
                 const int sign = direction == 0 ? 0 : sides[i] == 0 ? direction : sides[i];
-                update(stair[i], olds[i] + unit * QNumber(sign * k), cur_beta_);
+                if (verbosity_ >= 2) {
+                    const DNumber to = olds[i] + unit * QNumber(sign * k);
+                    std::printf("LA - update: %d, %s\n", stair[i], to.to_str().c_str());
+                }
+                cur_beta_[stair[i]] = olds[i] + unit * QNumber(sign * k);
+                changed_vars_.push_back(stair[i]);
+            }
+            for (std::size_t j = 0; j < rows.size(); ++j) {
+                const int b = rows[j];
+                if (direction == 0) {
+                    cur_beta_[b] = row_start[j];
+                } else {
+                    const RowSums& sums = row_sums[j];
+                    QNumber sided = sums.sided_weighted;
+                    QNumber free = sums.free_weighted;
+                    if (!ascending) {
+                        // n - i = (n + 1) - (i + 1).
+                        sided = past_last * sums.sided - sided;
+                        free = past_last * sums.free - free;
+                    }
+                    if (direction < 0) {
+                        free.self_neg();
+                    }
+                    cur_beta_[b] = row_start[j] + unit * (sided + free);
+                }
+                changed_vars_.push_back(b);
+                note_violation(b, cur_beta_[b]);
             }
             // The limited columns of a row whose bound broke go back, until
             // none breaks.
@@ -375,7 +503,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                         }
                         const int moved = cmp(cur_beta_[c.var], olds[at->second], true);
                         if (moved != 0 && (!narrow || moved * sgn(c.coeff) != need)) {
-                            update(c.var, olds[at->second], cur_beta_);
+                            move_column(c.var, olds[at->second], stair_columns[at->second]);
                             reverted = true;
                         }
                     }
@@ -406,34 +534,94 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     }
 
     std::vector<int> touched;
-    for (int x : columns) {
+    // The coefficient of the column in the row of each touched basic
+    // variable; none for the column itself.
+    std::vector<const QNumber*> touched_coeff;
+    ValueCounts moved;
+    const std::vector<Column> column_entries = columns_of(columns);
+    for (std::size_t at = 0; at < columns.size(); ++at) {
+        const int x = columns[at];
+        const Column& column = column_entries[at];
         touched.clear();
+        touched_coeff.clear();
         if (mutation_vars_.contains(x)) {
             touched.push_back(x);
+            touched_coeff.push_back(nullptr);
         }
-        for (int b : tableau_.basics_of(x)) {
+        for (const auto& [b, a] : column) {
             if (mutation_vars_.contains(b)) {
                 touched.push_back(b);
+                touched_coeff.push_back(a);
             }
         }
         if (std::none_of(touched.begin(), touched.end(),
                          [&](int t) { return shares(cur_beta_[t]); })) {
             continue;
         }
+        // When every touched variable moves by the same step (x itself by
+        // the step, a basic one by its coefficient times it), the pairs
+        // among them stay; when none of them shares its value with an
+        // untouched variable, no move makes fewer pairs.
+        const QNumber* common = touched_coeff.empty() ? nullptr : touched_coeff[0];
+        const bool rigid =
+            std::all_of(touched_coeff.begin(), touched_coeff.end(), [&](const QNumber* a) {
+                return common ? a && *a == *common : !a || *a == 1L;
+            });
+        if (rigid) {
+            moved.clear();
+            for (int t : touched) {
+                ++moved[cur_beta_[t]];
+            }
+            if (std::all_of(moved.begin(), moved.end(), [&](const auto& entry) {
+                    return holders.find(entry.first)->second == entry.second;
+                })) {
+                continue;
+            }
+        }
         const long before = pairs;
-        const std::pair<DNumber, DNumber> range = move_limits(x);
         const DNumber old = cur_beta_[x];
-        const std::vector<int> dependent = dependent_ints(x);
-        auto within = [&range](const DNumber& c) {
+        // Made when a move needs them.
+        bool have_range = false;
+        std::pair<DNumber, DNumber> range;
+        bool have_dependent = false;
+        std::vector<int> dependent;
+        auto within = [&](const DNumber& c) {
+            if (!have_range) {
+                range = move_limits(x);
+                have_range = true;
+            }
             return (range.first.is_inf() || cmp(range.first, c, true) <= 0) &&
                    (range.second.is_inf() || cmp(c, range.second, true) <= 0);
+        };
+        // Whether fewer pairs share a value with x at c, counted from the
+        // values the move would give the touched variables, without making
+        // it.
+        auto fewer_pairs = [&](const DNumber& c) {
+            moved.clear();
+            const DNumber d = c - old;
+            for (std::size_t i = 0; i < touched.size(); ++i) {
+                const DNumber& from = cur_beta_[touched[i]];
+                --moved[from];
+                ++moved[touched_coeff[i] ? from + d * *touched_coeff[i] : c];
+            }
+            long change = 0;
+            for (const auto& [value, delta] : moved) {
+                auto held = holders.find(value);
+                const long h = held == holders.end() ? 0 : held->second;
+                change += (h + delta) * (h + delta - 1) / 2 - h * (h - 1) / 2;
+            }
+            return change < 0;
         };
         auto attempt = [&](const DNumber& c) {
             auto move = [&](const DNumber& to) {
                 std::for_each(touched.begin(), touched.end(), release);
-                update(x, to, cur_beta_);
+                move_column(x, to, column);
                 std::for_each(touched.begin(), touched.end(), hold);
             };
+            if (!have_dependent) {
+                dependent = dependent_ints(x);
+                have_dependent = true;
+            }
             move(c);
             if (pairs < before && violated_basics_.empty() &&
                 beta_is_integral(tableau_.basics_of_begin(x), tableau_.basics_of_end(x), is_int) &&
@@ -444,10 +632,11 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
             move(old);
             return false;
         };
+        // A move that leaves as many pairs is taken back at once: it is
+        // not made.
+        auto tried = [&](const DNumber& c) { return fewer_pairs(c) && within(c) && attempt(c); };
         for (const DNumber& step : {span, DNumber(1, 0)}) {
-            const DNumber up = old + step;
-            const DNumber down = old - step;
-            if ((within(up) && attempt(up)) || (within(down) && attempt(down))) {
+            if (tried(old + step) || tried(old - step)) {
                 break;
             }
         }

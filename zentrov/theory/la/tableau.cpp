@@ -87,17 +87,20 @@ void Tableau::substitute_var(int v, const Equation& def) {
         return;
     }
     // Nodes of the map never move, so the column stays valid while others
-    // are created.
+    // are created. A row joins the columns of the entries it gains and
+    // leaves those of the entries that cancel.
     const VarSet& column = kit->second;
-    for (const Equation::VarCoeff& e : def) {
-        if (e.var >= 1 && e.var != v) {
-            columns_[e.var].merge_from(column);
-        }
-    }
     for (int basic : column) {
         cancelled_scratch_.clear();
+        added_scratch_.clear();
         entry_scratch_.clear();
-        rows_.get(basic)->substitute_var(v, def, &cancelled_scratch_, entry_scratch_);
+        rows_.get(basic)->substitute_var(v, def, &cancelled_scratch_, entry_scratch_,
+                                         &added_scratch_);
+        for (int y : added_scratch_) {
+            if (y >= 1) {
+                columns_[y].insert(basic);
+            }
+        }
         for (int l : cancelled_scratch_) {
             erase_from_column(l, basic);
         }

@@ -90,6 +90,7 @@ private:
     std::list<Equation> equations_;
     bool built_;
     std::vector<int> cancelled_scratch_;
+    std::vector<int> added_scratch_;
     std::vector<Equation::VarCoeff> entry_scratch_;
     // The columns of the row being added or removed, with their variables.
     std::vector<std::pair<int, VarSet*>> column_scratch_;

@@ -94,18 +94,6 @@ public:
         entries_.clear();
         live_ = 0;
     }
-    // The live ids of this set and of other, merged.
-    void merge_from(const VarSet& other) {
-        std::vector<VarFlag> merged;
-        merged.reserve(live_ + other.live_);
-        std::set_union(begin(), end(), other.begin(), other.end(), std::back_inserter(merged));
-        for (VarFlag& e : merged) {
-            e <<= 1;
-        }
-        entries_.swap(merged);
-        live_ = entries_.size();
-    }
-
     // Asks for the last entry to be brought into the cache, where inserting
     // an id that follows the others and erasing the newest look.
     void prefetch_last() const {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -731,6 +732,79 @@ TEST(ModelMutation, MovesChainedColumnsTogether) {
         }
         EXPECT_TRUE(s.beta_is_integral(s.get_mutation_vars().begin(), s.get_mutation_vars().end(),
                                        [](int) { return true; }));
+    }
+}
+
+// Random rows b = sum of c x over a few of eight columns, coefficients in
+// -3..3 or halves, bounds around 0 on some columns and rows, every variable
+// an interface one at 0: whatever the moves and the staircase do, every row
+// still reads its basic variable, every bound holds, and integer values stay
+// integral.
+TEST(ModelMutation, RowsBoundsAndIntegersHoldAfterRandomMutations) {
+    std::mt19937 rng(20261231);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const bool integer = round % 2 == 0;
+        zent::la::Solver s(false, 0);
+        s.set_remove_unconstrained(false);
+        const int columns = 8;
+        const int rows = 2 + pick(10);
+        std::vector<zent::la::Equation> defs;
+        int id = 1;
+        for (int r = 0; r < rows; ++r) {
+            std::vector<std::pair<int, zent::QNumber>> sum;
+            for (int x = 1; x <= columns; ++x) {
+                const int c = pick(7) - 3;
+                if (c != 0 && pick(3) == 0) {
+                    sum.emplace_back(x, integer || pick(2) ? q(c) : q(c, 2));
+                }
+            }
+            if (sum.empty()) {
+                sum.emplace_back(1 + pick(columns), q(1));
+            }
+            defs.push_back(latesting::row(100 + r, sum));
+            s.tell_equation(id++, defs.back());
+        }
+        std::vector<int> bounds;
+        for (int v = 1; v < 100 + rows; v = v == columns ? 100 : v + 1) {
+            const int kind = pick(4);
+            if (kind == 1 || kind == 3) {
+                s.tell_lower_bound(id, v, DNumber(q(-pick(3)), 0));
+                bounds.push_back(id++);
+            }
+            if (kind == 2 || kind == 3) {
+                s.tell_upper_bound(id, v, DNumber(q(pick(3)), 0));
+                bounds.push_back(id++);
+            }
+        }
+        for (int b : bounds) {
+            ASSERT_TRUE(s.push_constraint(b));
+        }
+        ASSERT_TRUE(s.check(false));
+        for (int v = 1; v < 100 + rows; v = v == columns ? 100 : v + 1) {
+            s.get_mutation_vars().insert(v);
+        }
+        s.do_model_mutation([integer](int) { return integer; });
+        auto value = [&s](int v) { return s.get_current_value(v); };
+        for (const zent::la::Equation& def : defs) {
+            const int b = def.get_basic_var();
+            DNumber sum;
+            for (const auto& e : def) {
+                if (e.var != b) {
+                    sum += value(e.var) * e.coeff;
+                }
+            }
+            EXPECT_EQ(zent::la::cmp(value(b), sum), 0) << def.to_str(true);
+        }
+        for (int v = 1; v < 100 + rows; v = v == columns ? 100 : v + 1) {
+            const zent::la::VariableBounds& vb = s.get_bounds(v);
+            EXPECT_LE(zent::la::cmp(vb.lower(), value(v), true), 0) << v;
+            EXPECT_LE(zent::la::cmp(value(v), vb.upper(), true), 0) << v;
+            if (integer) {
+                EXPECT_TRUE(value(v).get_r().is_integer() && !value(v).has_delta()) << v;
+            }
+        }
     }
 }
 

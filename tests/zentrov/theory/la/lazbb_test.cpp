@@ -437,6 +437,51 @@ TEST_F(LazBBTest, AnEndlessSearchStopsAtItsDepthBound) {
     EXPECT_EQ(mapper.get_next_constraint(), first);
 }
 
+// Beside the creeping strip, x0 <= x1 - 1 <= ... <= x100 - 100 <= 900: the
+// private simplex needs a pivot for nearly every link. Without an equation
+// in dioph the searches share a budget of pivots: the first stops
+// undecided inside its first check, and later checks run none. With an
+// equation elsewhere every check searches.
+TEST_F(LazBBTest, SearchesWithoutAnEquationShareABudgetOfPivots) {
+    const Term* x = integer("x");
+    const Term* y = integer("y");
+    for (const bool equation : {false, true}) {
+        SCOPED_TRACE(equation);
+        ASSERT_NO_FATAL_FAILURE(assert_creeping_strip(x, y));
+        int pushed = 2;
+        std::vector<const Term*> chain{integer("x0")};
+        assert_atom(leq(num(0), chain[0]));
+        for (int i = 1; i <= 100; ++i) {
+            chain.push_back(integer("x" + std::to_string(i)));
+            assert_atom(leq(num(1), plus(chain[i], times(-1, chain[i - 1]))));
+            assert_atom(leq(chain[i], num(1000)));
+            pushed += 2;
+        }
+        ++pushed;
+        if (equation) {
+            assert_atom(tm().make_equal(integer("w"), num(0)));
+            ++pushed;
+        }
+        ASSERT_TRUE(simplex.check(false));
+        ASSERT_TRUE(laz().check_equalities());
+        std::vector<zent::laz::Solver::Stats> stats(2);
+        for (zent::laz::Solver::Stats& after : stats) {
+            EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
+            laz().get_stats(after);
+        }
+        const int calls = std::stoi(stats[0][2].second);
+        EXPECT_EQ(std::stoi(stats[1][2].second) > calls, equation);
+        if (!equation) {
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(stats[1][3].second, "1");
+            EXPECT_EQ(stats[1][5].second, "0");
+        }
+        for (int i = 0; i < pushed; ++i) {
+            simplex.pop_constraint();
+        }
+    }
+}
+
 // 1 <= a x - b y <= 3 with a, b near 2^30 and x >= 0: the relaxation is
 // unbounded along (b, a), and branches on x or y alone walk along it one
 // unit at a time past any small limit. Branching on the reduced forms
@@ -518,7 +563,9 @@ TEST_F(LazBBTest, ANarrowSumAmongRowsOfLargerCoefficientsIsAFormOfItsOwn) {
 
 // A run over the reduced forms that stops at its limit is made again on
 // the variables: 5 <= a x - b y + c z and a x - b y + (c + 1) z <= 6 over
-// x, y, z >= 0 at a limit of one branch, undecided both times.
+// x, y, z >= 0 at a limit of one branch, undecided both times. The
+// equation w = 0 keeps the runs off the budget of searches without one;
+// its substitution gives a third run, over the rows as asserted.
 TEST_F(LazBBTest, AnUndecidedRunOverReducedFormsIsMadeAgainOnTheVariables) {
     engine.config.theory.la.laz_internal_branch_and_bound_limit = 1;
     const Term* x = integer("x");
@@ -531,16 +578,18 @@ TEST_F(LazBBTest, AnUndecidedRunOverReducedFormsIsMadeAgainOnTheVariables) {
     for (const Term* v : {x, y, z}) {
         assert_atom(leq(num(0), v));
     }
+    assert_atom(tm().make_equal(integer("w"), num(0)));
     ASSERT_TRUE(simplex.check(false));
     ASSERT_TRUE(laz().check_equalities());
     EXPECT_EQ(laz().check_substitute_equalities({}, true), zent::l_Undef);
     EXPECT_TRUE(logged("LAZ - internal BB: branching on 3 reduced forms"));
     EXPECT_TRUE(logged("LAZ - internal BB: again on the variables"));
+    EXPECT_TRUE(logged("LAZ - internal BB: again without the substitution"));
     zent::laz::Solver::Stats stats;
     laz().get_stats(stats);
-    EXPECT_EQ(stats[2].second, "2");
-    EXPECT_EQ(stats[3].second, "2");
-    for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(stats[2].second, "3");
+    EXPECT_EQ(stats[3].second, "3");
+    for (int i = 0; i < 6; ++i) {
         simplex.pop_constraint();
     }
 }

@@ -123,6 +123,42 @@ TEST_F(LazSolverTest, CutWithOnlyEqualitiesFallsBackToThePlainClause) {
     EXPECT_EQ(clause.size(), 2u) << clause_text(clause);
 }
 
+// x + y = 1 and x = y make the cut 2y = 1 on the first call; the same
+// rows as pairs of inequalities refute it as well, but a refutation of
+// inequalities alone makes no cut, and the plain clause comes instead.
+TEST_F(LazSolverTest, CutsComeOfRefutationsThroughAnEquality) {
+    for (const bool equalities : {true, false}) {
+        SCOPED_TRACE(equalities);
+        zent::la::Solver fresh(true, 0);
+        zent::laz::Solver layer(&engine.config.theory.la, &tm(), &logger, &fresh, &mapper, &cmap);
+        const Term* x = integer("x");
+        const Term* y = integer("y");
+        const Term* sum = tm().make_plus(x, y);
+        const Term* difference = tm().make_plus(x, times(-1, y));
+        std::vector<const Term*> atoms;
+        if (equalities) {
+            atoms = {tm().make_equal(sum, num(1)), tm().make_equal(difference, num(0))};
+        } else {
+            atoms = {tm().make_leq(sum, num(1)), tm().make_leq(num(1), sum),
+                     tm().make_leq(difference, num(0)), tm().make_leq(num(0), difference)};
+        }
+        for (const Term* atom : atoms) {
+            zent::la::LinearTerm lt;
+            const int c = mapper.map_term(atom, false, &lt, true);
+            cmap.tell_constraint(fresh, c, lt, true);
+            ASSERT_TRUE(fresh.push_constraint(c));
+            layer.notify_pushed_constraint(c);
+        }
+        ASSERT_TRUE(fresh.check(false));
+        ASSERT_TRUE(layer.branch_and_bound({}, nullptr));
+        std::vector<const Term*> clause;
+        bool extended = !equalities;
+        ASSERT_TRUE(layer.get_branch_and_bound_clause(clause, &extended));
+        EXPECT_EQ(extended, equalities) << clause_text(clause);
+        EXPECT_EQ(clause.size(), 2u) << clause_text(clause);
+    }
+}
+
 TEST_F(LazSolverTest, EquationsOfConstraints) {
     const Term* x = integer("x");
     const Term* y = integer("y");
