@@ -1,0 +1,545 @@
+#include "zentrov/preprocess/toplevelfacts.h"
+
+#include "zentrov/terms/termmanager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zent {
+
+namespace {
+
+// Leaf positions start this far apart, so that a fact that becomes a
+// conjunction rarely forces a renumbering.
+constexpr std::uint64_t position_gap = std::uint64_t(1) << 32;
+
+} // namespace
+
+void ToplevelFacts::clear() {
+    nodes_.clear();
+    edges_.clear();
+    root_ = none;
+    first_ = none;
+    last_ = none;
+    false_ = false;
+    pending_.clear();
+    watches_.clear();
+    work_.clear();
+    matches_.clear();
+    images_.clear();
+    indexed_ = false;
+    slots_.clear();
+    slot_terms_.clear();
+    slot_parents_.clear();
+    slot_leaves_.clear();
+    slot_marks_.clear();
+    slot_edges_.clear();
+    slot_work_.clear();
+    leaf_marks_.clear();
+    epoch_ = 0;
+}
+
+ToplevelFacts::Shape ToplevelFacts::leaf_shape(const Term* fact) const {
+    if (fact == mgr_->make_true()) {
+        return Shape::True;
+    }
+    if (fact == mgr_->make_false()) {
+        return Shape::False;
+    }
+    return Shape::Single;
+}
+
+ToplevelFacts::Id ToplevelFacts::make_node(const Term* t) {
+    const bool conjunction = t->get_symbol() == mgr_->get_and_symbol();
+    const Id n = static_cast<Id>(nodes_.size());
+    nodes_.push_back(Node{t, none, none, none, conjunction ? Shape::Conjunction : leaf_shape(t),
+                          false, false, t, none, none, 0});
+    return n;
+}
+
+void ToplevelFacts::add_parent(Id child, Id parent) {
+    edges_.push_back(Edge{parent, nodes_[child].parents});
+    nodes_[child].parents = static_cast<Id>(edges_.size() - 1);
+}
+
+void ToplevelFacts::build(Id top, std::vector<Id>& out) {
+    const Symbol* conj = mgr_->get_and_symbol();
+    hsh::HashMap<const Term*, Id> made;
+    made[nodes_[top].term] = top;
+    auto node_for = [&](const Term* t) {
+        auto found = made.find(t);
+        if (found != made.end()) {
+            return found->second;
+        }
+        const Id n = make_node(t);
+        made[t] = n;
+        return n;
+    };
+    // The walk of the candidate search: arguments pushed from the last to
+    // the first, a term met again skipped.
+    hsh::HashSet<const Term*> visited;
+    std::vector<Id> stack{top};
+    while (!stack.empty()) {
+        const Id n = stack.back();
+        stack.pop_back();
+        const Term* t = nodes_[n].term;
+        if (!visited.insert(t).second) {
+            continue;
+        }
+        if (t->get_symbol() != conj) {
+            out.push_back(n);
+            continue;
+        }
+        const Id left = node_for(t->get_child(0));
+        const Id right = node_for(t->get_child(1));
+        nodes_[n].left = left;
+        nodes_[n].right = right;
+        nodes_[n].shape = Shape::Conjunction;
+        add_parent(left, n);
+        add_parent(right, n);
+        stack.push_back(right);
+        stack.push_back(left);
+    }
+}
+
+void ToplevelFacts::reset(const Term* formula) {
+    clear();
+    root_ = make_node(formula);
+    std::vector<Id> leaves;
+    if (nodes_[root_].shape == Shape::Conjunction) {
+        build(root_, leaves);
+    } else {
+        leaves.push_back(root_);
+    }
+    std::uint64_t position = 0;
+    for (Id leaf : leaves) {
+        Node& n = nodes_[leaf];
+        n.prev = last_;
+        n.position = position += position_gap;
+        if (last_ == none) {
+            first_ = leaf;
+        } else {
+            nodes_[last_].next = leaf;
+        }
+        last_ = leaf;
+    }
+    false_ = nodes_[root_].shape == Shape::False;
+}
+
+void ToplevelFacts::leaves(std::vector<Id>& out) const {
+    for (Id n = first_; n != none; n = nodes_[n].next) {
+        out.push_back(n);
+    }
+}
+
+void ToplevelFacts::leaves_in_pass_order(std::vector<Id>& out) const {
+    std::vector<char> done(nodes_.size(), 0);
+    std::vector<Id> stack{root_};
+    while (!stack.empty()) {
+        const Id n = stack.back();
+        if (done[n]) {
+            stack.pop_back();
+            continue;
+        }
+        if (is_leaf(n)) {
+            done[n] = 1;
+            stack.pop_back();
+            out.push_back(n);
+            continue;
+        }
+        bool pushed = false;
+        for (Id child : {nodes_[n].left, nodes_[n].right}) {
+            if (!done[child]) {
+                stack.push_back(child);
+                pushed = true;
+            }
+        }
+        if (!pushed) {
+            done[n] = 1;
+            stack.pop_back();
+        }
+    }
+}
+
+void ToplevelFacts::renumber() {
+    std::uint64_t position = 0;
+    for (Id n = first_; n != none; n = nodes_[n].next) {
+        nodes_[n].position = position += position_gap;
+    }
+}
+
+void ToplevelFacts::splice(Id at, const std::vector<Id>& leaves) {
+    auto room = [&] {
+        const Id next = nodes_[at].next;
+        const std::uint64_t end =
+            next == none ? nodes_[at].position + position_gap : nodes_[next].position;
+        return (end - nodes_[at].position) / leaves.size();
+    };
+    std::uint64_t step = room();
+    if (step == 0) {
+        renumber();
+        step = room();
+    }
+    const Id prev = nodes_[at].prev;
+    const Id next = nodes_[at].next;
+    std::uint64_t position = nodes_[at].position;
+    Id before = prev;
+    for (Id leaf : leaves) {
+        Node& n = nodes_[leaf];
+        n.position = position;
+        position += step;
+        n.prev = before;
+        if (before == none) {
+            first_ = leaf;
+        } else {
+            nodes_[before].next = leaf;
+        }
+        before = leaf;
+    }
+    nodes_[before].next = next;
+    if (next == none) {
+        last_ = before;
+    } else {
+        nodes_[next].prev = before;
+    }
+    nodes_[at].prev = none;
+    nodes_[at].next = none;
+}
+
+void ToplevelFacts::replace(Id leaf, const Term* fact, std::vector<Id>& changed) {
+    Node& n = nodes_[leaf];
+    n.term = fact;
+    n.single = fact;
+    pending_.push_back(leaf);
+    if (fact->get_symbol() != mgr_->get_and_symbol()) {
+        n.shape = leaf_shape(fact);
+        if (indexed_) {
+            index_leaf(leaf);
+        }
+        changed.push_back(leaf);
+        return;
+    }
+    std::vector<Id> leaves;
+    build(leaf, leaves);
+    splice(leaf, leaves);
+    for (Id l : leaves) {
+        if (indexed_) {
+            index_leaf(l);
+        }
+        changed.push_back(l);
+    }
+}
+
+void ToplevelFacts::conjoin(const Term* fact, std::vector<Id>& changed) {
+    const Id leaf = make_node(fact);
+    std::vector<Id> leaves;
+    if (nodes_[leaf].shape == Shape::Conjunction) {
+        build(leaf, leaves);
+    } else {
+        leaves.push_back(leaf);
+    }
+    const Id top = static_cast<Id>(nodes_.size());
+    nodes_.push_back(Node{nullptr, root_, leaf, none, Shape::Conjunction, true, false, nullptr,
+                          none, none, 0});
+    add_parent(root_, top);
+    add_parent(leaf, top);
+    root_ = top;
+    for (Id l : leaves) {
+        Node& n = nodes_[l];
+        n.prev = last_;
+        n.position = (last_ == none ? 0 : nodes_[last_].position) + position_gap;
+        if (last_ == none) {
+            first_ = l;
+        } else {
+            nodes_[last_].next = l;
+        }
+        last_ = l;
+        if (indexed_) {
+            index_leaf(l);
+        }
+        changed.push_back(l);
+    }
+    pending_.push_back(leaf);
+}
+
+bool ToplevelFacts::complementary(const Term* a, const Term* b) const {
+    const Symbol* not_symbol = mgr_->get_not_symbol();
+    if (a->get_symbol() == b->get_symbol()) {
+        return false;
+    }
+    return (a->get_symbol() == not_symbol && a->get_child(0) == b) ||
+           (b->get_symbol() == not_symbol && b->get_child(0) == a);
+}
+
+bool ToplevelFacts::negated_conjunction(const Term* t) const {
+    return t->get_symbol() == mgr_->get_not_symbol() &&
+           t->get_child(0)->get_symbol() == mgr_->get_and_symbol();
+}
+
+void ToplevelFacts::combine(Id n) {
+    Node& node = nodes_[n];
+    const Node& l = nodes_[node.left];
+    const Node& r = nodes_[node.right];
+    // In the order of the conjunction's simplifier: equal arguments, a true
+    // argument, a false one, complementary ones.
+    if (l.shape == Shape::Single && r.shape == Shape::Single && l.single == r.single) {
+        node.shape = Shape::Single;
+        node.single = r.single;
+    } else if (l.shape == Shape::True) {
+        node.shape = r.shape;
+        node.single = r.single;
+    } else if (r.shape == Shape::True) {
+        node.shape = l.shape;
+        node.single = l.single;
+    } else if (l.shape == Shape::False || r.shape == Shape::False) {
+        node.shape = Shape::False;
+    } else if (l.shape == Shape::Single && r.shape == Shape::Single) {
+        node.shape = complementary(l.single, r.single) ? Shape::False : Shape::Conjunction;
+    } else {
+        // A conjunction term and a fact: complementary only when the fact is
+        // the negation of exactly that term, which settle looks at.
+        node.shape = Shape::Conjunction;
+        const bool watch = (l.shape == Shape::Single && negated_conjunction(l.single)) ||
+                           (r.shape == Shape::Single && negated_conjunction(r.single));
+        if (watch && !node.watched) {
+            node.watched = true;
+            watches_.push_back(n);
+        }
+    }
+}
+
+void ToplevelFacts::settle() {
+    work_.swap(pending_);
+    pending_.clear();
+    while (!work_.empty()) {
+        const Id child = work_.back();
+        work_.pop_back();
+        for (Id e = nodes_[child].parents; e != none; e = edges_[e].next) {
+            const Id p = edges_[e].node;
+            Node& node = nodes_[p];
+            const bool first = !node.touched;
+            const Shape shape = node.shape;
+            const Term* single = node.single;
+            node.touched = true;
+            combine(p);
+            if (first || node.shape != shape ||
+                (shape == Shape::Single && node.single != single)) {
+                work_.push_back(p);
+            }
+        }
+    }
+    if (nodes_[root_].shape == Shape::False) {
+        false_ = true;
+    }
+    if (false_) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (Id w : watches_) {
+        Node& node = nodes_[w];
+        const Node& l = nodes_[node.left];
+        const Node& r = nodes_[node.right];
+        Id other = none;
+        const Term* negated = nullptr;
+        if (node.shape == Shape::Conjunction && l.shape == Shape::Single &&
+            r.shape == Shape::Conjunction && negated_conjunction(l.single)) {
+            other = node.right;
+            negated = l.single;
+        } else if (node.shape == Shape::Conjunction && r.shape == Shape::Single &&
+                   l.shape == Shape::Conjunction && negated_conjunction(r.single)) {
+            other = node.left;
+            negated = r.single;
+        }
+        if (other == none) {
+            node.watched = false;
+            continue;
+        }
+        watches_[kept++] = w;
+        matches_.clear();
+        if (!false_ && stands_for(other, negated->get_child(0))) {
+            false_ = true;
+        }
+    }
+    watches_.resize(kept);
+}
+
+bool ToplevelFacts::stands_for(Id n, const Term* t) {
+    for (;;) {
+        const Node& node = nodes_[n];
+        if (is_leaf(n) || !node.touched) {
+            return node.term == t;
+        }
+        switch (node.shape) {
+        case Shape::True:
+            return t == mgr_->make_true();
+        case Shape::False:
+            return t == mgr_->make_false();
+        case Shape::Single:
+            return node.single == t;
+        case Shape::Conjunction:
+            break;
+        }
+        const Node& l = nodes_[node.left];
+        const Node& r = nodes_[node.right];
+        if (l.shape == Shape::True) {
+            n = node.right;
+            continue;
+        }
+        if (r.shape == Shape::True) {
+            n = node.left;
+            continue;
+        }
+        if (t->get_symbol() != mgr_->get_and_symbol()) {
+            return false;
+        }
+        auto known = matches_.find({n, t});
+        if (known != matches_.end()) {
+            return known->second;
+        }
+        // A conjunction made here has its arguments in id order.
+        const Term* t0 = t->get_child(0);
+        const Term* t1 = t->get_child(1);
+        const bool ordered = t0->get_id() < t1->get_id();
+        const Id left = node.left;
+        const Id right = node.right;
+        bool result = false;
+        if (l.shape == Shape::Single && r.shape == Shape::Single) {
+            result = ordered && ((l.single == t0 && r.single == t1) ||
+                                 (l.single == t1 && r.single == t0));
+        } else if (l.shape == Shape::Single || r.shape == Shape::Single) {
+            const Term* fact = l.shape == Shape::Single ? l.single : r.single;
+            const Id rest = l.shape == Shape::Single ? right : left;
+            result = ordered && ((fact == t0 && stands_for(rest, t1)) ||
+                                 (fact == t1 && stands_for(rest, t0)));
+        } else {
+            result = (ordered && ((stands_for(left, t0) && stands_for(right, t1)) ||
+                                  (stands_for(left, t1) && stands_for(right, t0)))) ||
+                     (stands_for(left, t) && stands_for(right, t));
+        }
+        matches_[{n, t}] = result;
+        return result;
+    }
+}
+
+const Term* ToplevelFacts::formula() {
+    images_.assign(nodes_.size(), nullptr);
+    const Symbol* conj = mgr_->get_and_symbol();
+    std::vector<const Term*> args(2);
+    work_.clear();
+    work_.push_back(root_);
+    while (!work_.empty()) {
+        const Id n = work_.back();
+        const Node& node = nodes_[n];
+        if (images_[n]) {
+            work_.pop_back();
+            continue;
+        }
+        if (is_leaf(n) || !node.touched) {
+            images_[n] = node.term;
+            work_.pop_back();
+            continue;
+        }
+        const Term* left = images_[node.left];
+        const Term* right = images_[node.right];
+        if (!left || !right) {
+            if (!left) {
+                work_.push_back(node.left);
+            }
+            if (!right) {
+                work_.push_back(node.right);
+            }
+            continue;
+        }
+        args[0] = left;
+        args[1] = right;
+        images_[n] = mgr_->make_term(conj, args);
+        work_.pop_back();
+    }
+    return images_[root_];
+}
+
+ToplevelFacts::Id ToplevelFacts::index(const Term* t) {
+    auto new_slot = [&](const Term* u) {
+        const Id s = static_cast<Id>(slot_terms_.size());
+        slots_[u] = s;
+        slot_terms_.push_back(u);
+        slot_parents_.push_back(none);
+        slot_leaves_.push_back(none);
+        slot_marks_.push_back(0);
+        return s;
+    };
+    auto found = slots_.find(t);
+    if (found != slots_.end()) {
+        return found->second;
+    }
+    const Id top = new_slot(t);
+    std::vector<Id>& work = slot_work_;
+    work.clear();
+    work.push_back(top);
+    while (!work.empty()) {
+        const Id s = work.back();
+        work.pop_back();
+        const Term* u = slot_terms_[s];
+        for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
+            const Term* c = u->get_child(i);
+            auto known = slots_.find(c);
+            Id cs;
+            if (known != slots_.end()) {
+                cs = known->second;
+            } else {
+                cs = new_slot(c);
+                work.push_back(cs);
+            }
+            slot_edges_.push_back(Edge{s, slot_parents_[cs]});
+            slot_parents_[cs] = static_cast<Id>(slot_edges_.size() - 1);
+        }
+    }
+    return top;
+}
+
+void ToplevelFacts::index_leaf(Id leaf) {
+    const Id s = index(nodes_[leaf].term);
+    slot_edges_.push_back(Edge{leaf, slot_leaves_[s]});
+    slot_leaves_[s] = static_cast<Id>(slot_edges_.size() - 1);
+}
+
+void ToplevelFacts::leaves_mentioning(const std::vector<const Term*>& terms,
+                                      std::vector<Id>& out) {
+    if (!indexed_) {
+        indexed_ = true;
+        for (Id n = first_; n != none; n = nodes_[n].next) {
+            index_leaf(n);
+        }
+    }
+    ++epoch_;
+    leaf_marks_.resize(nodes_.size(), 0);
+    std::vector<Id> stack;
+    for (const Term* t : terms) {
+        auto found = slots_.find(t);
+        if (found != slots_.end() && slot_marks_[found->second] != epoch_) {
+            slot_marks_[found->second] = epoch_;
+            stack.push_back(found->second);
+        }
+    }
+    while (!stack.empty()) {
+        const Id s = stack.back();
+        stack.pop_back();
+        for (Id e = slot_leaves_[s]; e != none; e = slot_edges_[e].next) {
+            const Id leaf = slot_edges_[e].node;
+            if (is_leaf(leaf) && nodes_[leaf].term == slot_terms_[s] &&
+                leaf_marks_[leaf] != epoch_) {
+                leaf_marks_[leaf] = epoch_;
+                out.push_back(leaf);
+            }
+        }
+        for (Id e = slot_parents_[s]; e != none; e = slot_edges_[e].next) {
+            const Id p = slot_edges_[e].node;
+            if (slot_marks_[p] != epoch_) {
+                slot_marks_[p] = epoch_;
+                stack.push_back(p);
+            }
+        }
+    }
+}
+
+} // namespace zent
