@@ -2,14 +2,11 @@
 
 #include "zentrov/terms/termmanager.h"
 
-#include <algorithm>
-#include <utility>
-
 namespace zent {
 
 namespace {
 
-// Leaf positions start this far apart, so that a fact that becomes a
+// Fact positions start this far apart, so that a fact that becomes a
 // conjunction rarely forces a renumbering.
 constexpr std::uint64_t position_gap = std::uint64_t(1) << 32;
 
@@ -24,6 +21,7 @@ void ToplevelFacts::clear() {
     false_ = false;
     pending_.clear();
     watches_.clear();
+    renormalized_.clear();
     work_.clear();
     matches_.clear();
     images_.clear();
@@ -31,11 +29,11 @@ void ToplevelFacts::clear() {
     slots_.clear();
     slot_terms_.clear();
     slot_parents_.clear();
-    slot_leaves_.clear();
+    slot_facts_.clear();
     slot_marks_.clear();
     slot_edges_.clear();
     slot_work_.clear();
-    leaf_marks_.clear();
+    fact_marks_.clear();
     epoch_ = 0;
 }
 
@@ -46,14 +44,12 @@ ToplevelFacts::Shape ToplevelFacts::leaf_shape(const Term* fact) const {
     if (fact == mgr_->make_false()) {
         return Shape::False;
     }
-    return Shape::Single;
+    return fact->get_symbol() == mgr_->get_and_symbol() ? Shape::Conjunction : Shape::Single;
 }
 
 ToplevelFacts::Id ToplevelFacts::make_node(const Term* t) {
-    const bool conjunction = t->get_symbol() == mgr_->get_and_symbol();
     const Id n = static_cast<Id>(nodes_.size());
-    nodes_.push_back(Node{t, none, none, none, conjunction ? Shape::Conjunction : leaf_shape(t),
-                          false, false, t, none, none, 0});
+    nodes_.push_back(Node{t, none, none, none, leaf_shape(t), false, false, false, none, none, 0});
     return n;
 }
 
@@ -92,14 +88,29 @@ void ToplevelFacts::build(Id top, std::vector<Id>& out) {
         }
         const Id left = node_for(t->get_child(0));
         const Id right = node_for(t->get_child(1));
-        nodes_[n].left = left;
-        nodes_[n].right = right;
-        nodes_[n].shape = Shape::Conjunction;
+        Node& node = nodes_[n];
+        node.left = left;
+        node.right = right;
+        node.live = true;
         add_parent(left, n);
         add_parent(right, n);
         stack.push_back(right);
         stack.push_back(left);
     }
+}
+
+void ToplevelFacts::append(Id leaf) {
+    Node& n = nodes_[leaf];
+    n.live = true;
+    n.prev = last_;
+    n.next = none;
+    n.position = (last_ == none ? 0 : nodes_[last_].position) + position_gap;
+    if (last_ == none) {
+        first_ = leaf;
+    } else {
+        nodes_[last_].next = leaf;
+    }
+    last_ = leaf;
 }
 
 void ToplevelFacts::reset(const Term* formula) {
@@ -111,28 +122,19 @@ void ToplevelFacts::reset(const Term* formula) {
     } else {
         leaves.push_back(root_);
     }
-    std::uint64_t position = 0;
     for (Id leaf : leaves) {
-        Node& n = nodes_[leaf];
-        n.prev = last_;
-        n.position = position += position_gap;
-        if (last_ == none) {
-            first_ = leaf;
-        } else {
-            nodes_[last_].next = leaf;
-        }
-        last_ = leaf;
+        append(leaf);
     }
     false_ = nodes_[root_].shape == Shape::False;
 }
 
-void ToplevelFacts::leaves(std::vector<Id>& out) const {
+void ToplevelFacts::facts(std::vector<Id>& out) const {
     for (Id n = first_; n != none; n = nodes_[n].next) {
         out.push_back(n);
     }
 }
 
-void ToplevelFacts::leaves_in_pass_order(std::vector<Id>& out) const {
+void ToplevelFacts::facts_in_pass_order(std::vector<Id>& out) const {
     std::vector<char> done(nodes_.size(), 0);
     std::vector<Id> stack{root_};
     while (!stack.empty()) {
@@ -180,12 +182,12 @@ void ToplevelFacts::splice(Id at, const std::vector<Id>& leaves) {
         renumber();
         step = room();
     }
-    const Id prev = nodes_[at].prev;
     const Id next = nodes_[at].next;
     std::uint64_t position = nodes_[at].position;
-    Id before = prev;
+    Id before = nodes_[at].prev;
     for (Id leaf : leaves) {
         Node& n = nodes_[leaf];
+        n.live = true;
         n.position = position;
         position += step;
         n.prev = before;
@@ -202,31 +204,59 @@ void ToplevelFacts::splice(Id at, const std::vector<Id>& leaves) {
     } else {
         nodes_[next].prev = before;
     }
+    // The node at holds the conjunction now: it stays live, out of the list.
     nodes_[at].prev = none;
     nodes_[at].next = none;
 }
 
-void ToplevelFacts::replace(Id leaf, const Term* fact, std::vector<Id>& changed) {
-    Node& n = nodes_[leaf];
-    n.term = fact;
-    n.single = fact;
-    pending_.push_back(leaf);
-    if (fact->get_symbol() != mgr_->get_and_symbol()) {
-        n.shape = leaf_shape(fact);
+void ToplevelFacts::relist() {
+    for (Node& n : nodes_) {
+        n.live = false;
+        n.watched = false;
+    }
+    watches_.clear();
+    first_ = none;
+    last_ = none;
+    std::vector<Id> stack{root_};
+    while (!stack.empty()) {
+        const Id n = stack.back();
+        stack.pop_back();
+        Node& node = nodes_[n];
+        if (node.live) {
+            continue;
+        }
+        if (is_leaf(n)) {
+            append(n);
+            continue;
+        }
+        node.live = true;
+        stack.push_back(node.right);
+        stack.push_back(node.left);
+    }
+    for (Id n = 0; n < nodes_.size(); ++n) {
+        if (nodes_[n].live && !is_leaf(n) && nodes_[n].touched &&
+            nodes_[n].shape == Shape::Conjunction) {
+            watch(n);
+        }
+    }
+}
+
+void ToplevelFacts::replace(Id n, const Term* fact, std::vector<Id>& changed) {
+    nodes_[n].term = fact;
+    nodes_[n].shape = leaf_shape(fact);
+    pending_.push_back(n);
+    std::vector<Id> leaves;
+    if (nodes_[n].shape == Shape::Conjunction) {
+        build(n, leaves);
+        splice(n, leaves);
+    } else {
+        leaves.push_back(n);
+    }
+    for (Id leaf : leaves) {
         if (indexed_) {
-            index_leaf(leaf);
+            index_fact(leaf);
         }
         changed.push_back(leaf);
-        return;
-    }
-    std::vector<Id> leaves;
-    build(leaf, leaves);
-    splice(leaf, leaves);
-    for (Id l : leaves) {
-        if (indexed_) {
-            index_leaf(l);
-        }
-        changed.push_back(l);
     }
 }
 
@@ -239,23 +269,15 @@ void ToplevelFacts::conjoin(const Term* fact, std::vector<Id>& changed) {
         leaves.push_back(leaf);
     }
     const Id top = static_cast<Id>(nodes_.size());
-    nodes_.push_back(Node{nullptr, root_, leaf, none, Shape::Conjunction, true, false, nullptr,
-                          none, none, 0});
+    nodes_.push_back(
+        Node{nullptr, root_, leaf, none, Shape::Conjunction, true, false, true, none, none, 0});
     add_parent(root_, top);
     add_parent(leaf, top);
     root_ = top;
     for (Id l : leaves) {
-        Node& n = nodes_[l];
-        n.prev = last_;
-        n.position = (last_ == none ? 0 : nodes_[last_].position) + position_gap;
-        if (last_ == none) {
-            first_ = l;
-        } else {
-            nodes_[last_].next = l;
-        }
-        last_ = l;
+        append(l);
         if (indexed_) {
-            index_leaf(l);
+            index_fact(l);
         }
         changed.push_back(l);
     }
@@ -277,54 +299,115 @@ bool ToplevelFacts::negated_conjunction(const Term* t) const {
 }
 
 void ToplevelFacts::combine(Id n) {
-    Node& node = nodes_[n];
-    const Node& l = nodes_[node.left];
-    const Node& r = nodes_[node.right];
-    // In the order of the conjunction's simplifier: equal arguments, a true
-    // argument, a false one, complementary ones.
-    if (l.shape == Shape::Single && r.shape == Shape::Single && l.single == r.single) {
-        node.shape = Shape::Single;
-        node.single = r.single;
-    } else if (l.shape == Shape::True) {
-        node.shape = r.shape;
-        node.single = r.single;
-    } else if (r.shape == Shape::True) {
-        node.shape = l.shape;
-        node.single = l.single;
-    } else if (l.shape == Shape::False || r.shape == Shape::False) {
-        node.shape = Shape::False;
-    } else if (l.shape == Shape::Single && r.shape == Shape::Single) {
-        node.shape = complementary(l.single, r.single) ? Shape::False : Shape::Conjunction;
-    } else {
-        // A conjunction term and a fact: complementary only when the fact is
-        // the negation of exactly that term, which settle looks at.
-        node.shape = Shape::Conjunction;
-        const bool watch = (l.shape == Shape::Single && negated_conjunction(l.single)) ||
-                           (r.shape == Shape::Single && negated_conjunction(r.single));
-        if (watch && !node.watched) {
-            node.watched = true;
-            watches_.push_back(n);
+    const Id left = nodes_[n].left;
+    const Id right = nodes_[n].right;
+    const Shape ls = nodes_[left].shape;
+    const Shape rs = nodes_[right].shape;
+    const Term* lt = nodes_[left].term;
+    const Term* rt = nodes_[right].term;
+    // The node simplifies to child c: a fact comes back through the
+    // simplifier's normalisation, which may change one built without it.
+    auto take = [&](Id c) {
+        Node& node = nodes_[n];
+        const Node& child = nodes_[c];
+        if (child.shape != Shape::Single) {
+            node.shape = child.shape;
+            return;
         }
+        args_.assign({mgr_->make_true(), child.term});
+        const Term* fact = mgr_->make_term(mgr_->get_and_symbol(), args_);
+        if (fact != child.term) {
+            renormalized_.push_back(n);
+        }
+        node.term = fact;
+        node.shape = leaf_shape(fact);
+    };
+    if ((ls == Shape::Single && rs == Shape::Single && lt == rt) || ls == Shape::True) {
+        take(right);
+    } else if (rs == Shape::True || ls == Shape::False) {
+        take(left);
+    } else if (rs == Shape::False) {
+        nodes_[n].shape = Shape::False;
+    } else if (ls == Shape::Single && rs == Shape::Single) {
+        nodes_[n].shape = complementary(lt, rt) ? Shape::False : Shape::Conjunction;
+    } else {
+        nodes_[n].shape = Shape::Conjunction;
+        watch(n);
     }
 }
 
-void ToplevelFacts::settle() {
-    work_.swap(pending_);
-    pending_.clear();
-    while (!work_.empty()) {
-        const Id child = work_.back();
-        work_.pop_back();
+void ToplevelFacts::watch(Id n) {
+    // A conjunction term and a fact are complementary only when the fact is
+    // the negation of exactly that term, which settle looks at.
+    Node& node = nodes_[n];
+    const Node& l = nodes_[node.left];
+    const Node& r = nodes_[node.right];
+    const bool watched = (l.shape == Shape::Single && negated_conjunction(l.term)) ||
+                         (r.shape == Shape::Single && negated_conjunction(r.term));
+    if (watched && !node.watched) {
+        node.watched = true;
+        watches_.push_back(n);
+    }
+}
+
+void ToplevelFacts::settle(std::vector<Id>& changed) {
+    renormalized_.clear();
+    while (!pending_.empty()) {
+        const Id child = pending_.back();
+        pending_.pop_back();
         for (Id e = nodes_[child].parents; e != none; e = edges_[e].next) {
             const Id p = edges_[e].node;
-            Node& node = nodes_[p];
-            const bool first = !node.touched;
-            const Shape shape = node.shape;
-            const Term* single = node.single;
-            node.touched = true;
+            if (is_leaf(p) || !nodes_[p].live) {
+                continue;
+            }
+            const bool first = !nodes_[p].touched;
+            const Shape shape = nodes_[p].shape;
+            const Term* term = nodes_[p].term;
+            nodes_[p].touched = true;
             combine(p);
-            if (first || node.shape != shape ||
-                (shape == Shape::Single && node.single != single)) {
-                work_.push_back(p);
+            const Node& node = nodes_[p];
+            if (first || node.shape != shape || (shape == Shape::Single && node.term != term)) {
+                pending_.push_back(p);
+            }
+        }
+    }
+    // A conjunction that simplifies to a fact other than its child's stands
+    // for that fact now; its children leave the formula.
+    bool converted = false;
+    for (Id n : renormalized_) {
+        Node& node = nodes_[n];
+        if (is_leaf(n) || !node.live) {
+            continue;
+        }
+        const Node& l = nodes_[node.left];
+        const Node& r = nodes_[node.right];
+        const bool from_left = r.shape == Shape::True && l.shape == Shape::Single;
+        const bool from_right =
+            (l.shape == Shape::True || (l.shape == Shape::Single && l.term == r.term)) &&
+            r.shape == Shape::Single;
+        const Term* child = from_right ? r.term : from_left ? l.term : nullptr;
+        if (!child || child == node.term) {
+            continue;
+        }
+        node.left = none;
+        node.right = none;
+        node.watched = false;
+        converted = true;
+        std::vector<Id> leaves;
+        if (node.shape == Shape::Conjunction) {
+            build(n, leaves);
+        } else {
+            leaves.push_back(n);
+        }
+        changed.insert(changed.end(), leaves.begin(), leaves.end());
+    }
+    if (converted) {
+        relist();
+        if (indexed_) {
+            for (Id n : changed) {
+                if (nodes_[n].live && is_leaf(n)) {
+                    index_fact(n);
+                }
             }
         }
     }
@@ -337,18 +420,22 @@ void ToplevelFacts::settle() {
     std::size_t kept = 0;
     for (Id w : watches_) {
         Node& node = nodes_[w];
+        if (is_leaf(w) || !node.live || node.shape != Shape::Conjunction) {
+            node.watched = false;
+            continue;
+        }
         const Node& l = nodes_[node.left];
         const Node& r = nodes_[node.right];
         Id other = none;
         const Term* negated = nullptr;
-        if (node.shape == Shape::Conjunction && l.shape == Shape::Single &&
-            r.shape == Shape::Conjunction && negated_conjunction(l.single)) {
+        if (l.shape == Shape::Single && r.shape == Shape::Conjunction &&
+            negated_conjunction(l.term)) {
             other = node.right;
-            negated = l.single;
-        } else if (node.shape == Shape::Conjunction && r.shape == Shape::Single &&
-                   l.shape == Shape::Conjunction && negated_conjunction(r.single)) {
+            negated = l.term;
+        } else if (r.shape == Shape::Single && l.shape == Shape::Conjunction &&
+                   negated_conjunction(r.term)) {
             other = node.left;
-            negated = r.single;
+            negated = r.term;
         }
         if (other == none) {
             node.watched = false;
@@ -375,18 +462,20 @@ bool ToplevelFacts::stands_for(Id n, const Term* t) {
         case Shape::False:
             return t == mgr_->make_false();
         case Shape::Single:
-            return node.single == t;
+            return node.term == t;
         case Shape::Conjunction:
             break;
         }
-        const Node& l = nodes_[node.left];
-        const Node& r = nodes_[node.right];
+        const Id left = node.left;
+        const Id right = node.right;
+        const Node& l = nodes_[left];
+        const Node& r = nodes_[right];
         if (l.shape == Shape::True) {
-            n = node.right;
+            n = right;
             continue;
         }
         if (r.shape == Shape::True) {
-            n = node.left;
+            n = left;
             continue;
         }
         if (t->get_symbol() != mgr_->get_and_symbol()) {
@@ -396,21 +485,19 @@ bool ToplevelFacts::stands_for(Id n, const Term* t) {
         if (known != matches_.end()) {
             return known->second;
         }
-        // A conjunction made here has its arguments in id order.
+        // A conjunction made by the simplifier has its arguments in id
+        // order; one whose arguments are equal is that argument.
         const Term* t0 = t->get_child(0);
         const Term* t1 = t->get_child(1);
         const bool ordered = t0->get_id() < t1->get_id();
-        const Id left = node.left;
-        const Id right = node.right;
         bool result = false;
         if (l.shape == Shape::Single && r.shape == Shape::Single) {
-            result = ordered && ((l.single == t0 && r.single == t1) ||
-                                 (l.single == t1 && r.single == t0));
+            result = ordered && ((l.term == t0 && r.term == t1) || (l.term == t1 && r.term == t0));
         } else if (l.shape == Shape::Single || r.shape == Shape::Single) {
-            const Term* fact = l.shape == Shape::Single ? l.single : r.single;
+            const Term* fact = l.shape == Shape::Single ? l.term : r.term;
             const Id rest = l.shape == Shape::Single ? right : left;
-            result = ordered && ((fact == t0 && stands_for(rest, t1)) ||
-                                 (fact == t1 && stands_for(rest, t0)));
+            result = ordered &&
+                     ((fact == t0 && stands_for(rest, t1)) || (fact == t1 && stands_for(rest, t0)));
         } else {
             result = (ordered && ((stands_for(left, t0) && stands_for(right, t1)) ||
                                   (stands_for(left, t1) && stands_for(right, t0)))) ||
@@ -424,7 +511,6 @@ bool ToplevelFacts::stands_for(Id n, const Term* t) {
 const Term* ToplevelFacts::formula() {
     images_.assign(nodes_.size(), nullptr);
     const Symbol* conj = mgr_->get_and_symbol();
-    std::vector<const Term*> args(2);
     work_.clear();
     work_.push_back(root_);
     while (!work_.empty()) {
@@ -450,9 +536,8 @@ const Term* ToplevelFacts::formula() {
             }
             continue;
         }
-        args[0] = left;
-        args[1] = right;
-        images_[n] = mgr_->make_term(conj, args);
+        args_.assign({left, right});
+        images_[n] = mgr_->make_term(conj, args_);
         work_.pop_back();
     }
     return images_[root_];
@@ -464,7 +549,7 @@ ToplevelFacts::Id ToplevelFacts::index(const Term* t) {
         slots_[u] = s;
         slot_terms_.push_back(u);
         slot_parents_.push_back(none);
-        slot_leaves_.push_back(none);
+        slot_facts_.push_back(none);
         slot_marks_.push_back(0);
         return s;
     };
@@ -497,23 +582,23 @@ ToplevelFacts::Id ToplevelFacts::index(const Term* t) {
     return top;
 }
 
-void ToplevelFacts::index_leaf(Id leaf) {
-    const Id s = index(nodes_[leaf].term);
-    slot_edges_.push_back(Edge{leaf, slot_leaves_[s]});
-    slot_leaves_[s] = static_cast<Id>(slot_edges_.size() - 1);
+void ToplevelFacts::index_fact(Id n) {
+    const Id s = index(nodes_[n].term);
+    slot_edges_.push_back(Edge{n, slot_facts_[s]});
+    slot_facts_[s] = static_cast<Id>(slot_edges_.size() - 1);
 }
 
-void ToplevelFacts::leaves_mentioning(const std::vector<const Term*>& terms,
-                                      std::vector<Id>& out) {
+void ToplevelFacts::facts_mentioning(const std::vector<const Term*>& terms, std::vector<Id>& out) {
     if (!indexed_) {
         indexed_ = true;
         for (Id n = first_; n != none; n = nodes_[n].next) {
-            index_leaf(n);
+            index_fact(n);
         }
     }
     ++epoch_;
-    leaf_marks_.resize(nodes_.size(), 0);
-    std::vector<Id> stack;
+    fact_marks_.resize(nodes_.size(), 0);
+    std::vector<Id>& stack = slot_work_;
+    stack.clear();
     for (const Term* t : terms) {
         auto found = slots_.find(t);
         if (found != slots_.end() && slot_marks_[found->second] != epoch_) {
@@ -524,12 +609,11 @@ void ToplevelFacts::leaves_mentioning(const std::vector<const Term*>& terms,
     while (!stack.empty()) {
         const Id s = stack.back();
         stack.pop_back();
-        for (Id e = slot_leaves_[s]; e != none; e = slot_edges_[e].next) {
-            const Id leaf = slot_edges_[e].node;
-            if (is_leaf(leaf) && nodes_[leaf].term == slot_terms_[s] &&
-                leaf_marks_[leaf] != epoch_) {
-                leaf_marks_[leaf] = epoch_;
-                out.push_back(leaf);
+        for (Id e = slot_facts_[s]; e != none; e = slot_edges_[e].next) {
+            const Id n = slot_edges_[e].node;
+            if (is_fact(n) && nodes_[n].term == slot_terms_[s] && fact_marks_[n] != epoch_) {
+                fact_marks_[n] = epoch_;
+                out.push_back(n);
             }
         }
         for (Id e = slot_parents_[s]; e != none; e = slot_edges_[e].next) {

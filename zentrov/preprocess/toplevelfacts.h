@@ -1,8 +1,7 @@
 // The facts of a formula under top-level propagation: the leaves of its
 // conjunction skeleton, kept so that an iteration rewrites only the facts that
-// mention its substituted terms and the conjunction is rebuilt once, at the
-// end, as a pass over the whole formula after every iteration would have
-// left it.
+// mention its substituted terms and the conjunction is made once, at the end,
+// as passes over the whole formula would have left it.
 #ifndef ZENTROV_PREPROCESS_TOPLEVELFACTS_H
 #define ZENTROV_PREPROCESS_TOPLEVELFACTS_H
 
@@ -11,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zent {
@@ -30,30 +30,32 @@ public:
 
     // Nodes are numbered from 0; a node keeps its number for the whole call.
     std::size_t size() const { return nodes_.size(); }
-    bool is_leaf(Id n) const { return nodes_[n].left == none; }
-    const Term* fact(Id leaf) const { return nodes_[leaf].term; }
-    // Leaves compare by position as their facts stand left to right.
-    std::uint64_t position(Id leaf) const { return nodes_[leaf].position; }
+    // Whether node n is a fact of the formula.
+    bool is_fact(Id n) const { return nodes_[n].live && nodes_[n].left == none; }
+    const Term* fact(Id n) const { return nodes_[n].term; }
+    // Facts compare by position as they stand left to right.
+    std::uint64_t position(Id n) const { return nodes_[n].position; }
 
-    // The leaves, left to right.
-    void leaves(std::vector<Id>& out) const;
-    // The leaves in the order in which one rewriting pass over the whole
+    // The facts, left to right.
+    void facts(std::vector<Id>& out) const;
+    // The facts in the order in which one rewriting pass over the whole
     // formula, which handles the last argument of a conjunction first,
     // finishes them.
-    void leaves_in_pass_order(std::vector<Id>& out) const;
-    // The leaves whose fact mentions one of the terms.
-    void leaves_mentioning(const std::vector<const Term*>& terms, std::vector<Id>& out);
+    void facts_in_pass_order(std::vector<Id>& out) const;
+    // The facts that mention one of the terms.
+    void facts_mentioning(const std::vector<const Term*>& terms, std::vector<Id>& out);
 
-    // Gives a leaf a new fact. A conjunction becomes a skeleton of new
-    // leaves in the leaf's place. The leaves whose fact is new are appended
-    // to changed.
-    void replace(Id leaf, const Term* fact, std::vector<Id>& changed);
-    // Conjoins a fact to the whole formula, as its last leaf.
+    // Rewrites a fact. A conjunction becomes a skeleton of new facts in its
+    // place. The facts that are new are appended to changed.
+    void replace(Id n, const Term* fact, std::vector<Id>& changed);
+    // Conjoins a fact to the whole formula, as its last fact.
     void conjoin(const Term* fact, std::vector<Id>& changed);
-    // Brings the shapes of the conjunctions up to date with the facts
-    // replaced since the last call, as construction-time simplification
-    // would leave them. The formula once false stays false.
-    void settle();
+    // Brings the conjunctions up to date with the facts replaced since the
+    // last call, as construction-time simplification makes them again: a
+    // conjunction left with one fact stands for that fact as the
+    // simplifier gives it back, which may be a new fact (appended to
+    // changed). The formula once false stays false.
+    void settle(std::vector<Id>& changed);
     bool is_false() const { return false_; }
 
     // The formula: every conjunction above a replaced fact made again with
@@ -68,8 +70,8 @@ private:
     enum class Shape : std::uint8_t { True, False, Single, Conjunction };
 
     struct Node {
-        // A leaf's fact; the conjunction as it was before any fact below it
-        // changed for an inner node.
+        // A fact; for a conjunction not yet made again, the conjunction as it
+        // was; for one made again that simplifies to one fact, that fact.
         const Term* term;
         Id left;
         Id right;
@@ -79,9 +81,8 @@ private:
         // children's terms.
         bool touched;
         bool watched;
-        // The fact a Single shape stands for.
-        const Term* single;
-        // Leaf order: a doubly linked list with gapped positions.
+        // A fact of the formula, in the doubly linked list of facts.
+        bool live;
         Id prev;
         Id next;
         std::uint64_t position;
@@ -91,28 +92,34 @@ private:
         Id next;
     };
 
-    Id make_node(const Term* t);
+    bool is_leaf(Id n) const { return nodes_[n].left == none; }
     Shape leaf_shape(const Term* fact) const;
+    Id make_node(const Term* t);
     void add_parent(Id child, Id parent);
-    // Builds the skeleton below a conjunction term into node n, which
-    // holds it; the new leaves are appended to out in left-to-right order.
-    void build(Id n, std::vector<Id>& out);
-    // Puts the leaves in place of the leaf at, which leaves the order.
+    // Builds the skeleton below the conjunction that node top holds; the
+    // new leaves are appended to out, left to right.
+    void build(Id top, std::vector<Id>& out);
+    void append(Id leaf);
+    // Puts the leaves in the list in place of the fact at.
     void splice(Id at, const std::vector<Id>& leaves);
     void renumber();
+    // The list of facts made again from the skeleton, left to right.
+    void relist();
 
-    // The shape of a touched conjunction from its children's, as
-    // construction-time simplification decides it.
+    // The shape of a touched conjunction from its children's, in the order
+    // of the conjunction's simplifier.
     void combine(Id n);
-    // Whether node n stands for the term t (a conjunction term).
-    bool stands_for(Id n, const Term* t);
+    // Watches a conjunction of a negated conjunction and a conjunction.
+    void watch(Id n);
     bool complementary(const Term* a, const Term* b) const;
     bool negated_conjunction(const Term* t) const;
+    // Whether node n stands for the term t.
+    bool stands_for(Id n, const Term* t);
 
     // The index from a term to the terms it is an argument of and to the
-    // leaves whose fact it is; built at the first question.
+    // facts that it is; built at the first question.
     Id index(const Term* t);
-    void index_leaf(Id leaf);
+    void index_fact(Id n);
 
     TermManager* mgr_;
     std::vector<Node> nodes_;
@@ -123,6 +130,7 @@ private:
     bool false_ = false;
     std::vector<Id> pending_;
     std::vector<Id> watches_;
+    std::vector<Id> renormalized_;
     std::vector<Id> work_;
     struct MatchHash {
         std::size_t operator()(const std::pair<Id, const Term*>& key) const {
@@ -131,16 +139,17 @@ private:
     };
     hsh::HashMap<std::pair<Id, const Term*>, bool, MatchHash> matches_;
     std::vector<const Term*> images_;
+    std::vector<const Term*> args_;
 
     bool indexed_ = false;
     hsh::HashMap<const Term*, Id> slots_;
     std::vector<const Term*> slot_terms_;
     std::vector<Id> slot_parents_;
-    std::vector<Id> slot_leaves_;
+    std::vector<Id> slot_facts_;
     std::vector<std::uint32_t> slot_marks_;
     std::vector<Edge> slot_edges_;
     std::vector<Id> slot_work_;
-    std::vector<std::uint32_t> leaf_marks_;
+    std::vector<std::uint32_t> fact_marks_;
     std::uint32_t epoch_ = 0;
 };
 

@@ -93,8 +93,7 @@ ToplevelPropagator::ToplevelPropagator(TermManager* mgr, RewriteStack* rewrite_s
       expensive_allowed_(true), occurs_callback_{this, nullptr, &leaf_ranges_, false, false, false},
       occurs_visitor_(&occurs_callback_, true, mgr->get_visit_marks()),
       seen_callback_{this, &ToplevelPropagator::as_constant, nullptr, nullptr},
-      seen_visitor_(&seen_callback_, true, mgr->get_visit_marks()), in_search_(false),
-      facts_(mgr) {
+      seen_visitor_(&seen_callback_, true, mgr->get_visit_marks()), in_search_(false), facts_(mgr) {
     (void)model_generation_;
 }
 
@@ -192,7 +191,7 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
     outcomes_.assign(facts_.size(), FactOutcome());
     std::vector<FactId> stale;
     std::vector<FactId> found;
-    facts_.leaves(stale);
+    facts_.facts(stale);
     std::vector<const Term*> restated;
     std::vector<TermPair> candidates;
     DepMap deps;
@@ -219,12 +218,12 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
             set_protected(d);
         }
         keep_list_.clear();
-        facts_.settle();
+        facts_.settle(stale);
         outcomes_.resize(facts_.size());
         if (protecting) {
             // A newly protected term may change what any finder answers.
             stale.clear();
-            facts_.leaves(stale);
+            facts_.facts(stale);
         } else if (expensive_allowed_) {
             for (FactId n : found) {
                 if (outcomes_[n].expensive) {
@@ -302,7 +301,7 @@ void ToplevelPropagator::find_fact_candidates(std::vector<FactId>& stale,
         // A fact that stands at several leaves is asked once.
         hsh::HashMap<const Term*, FactId> asked;
         for (FactId n : stale) {
-            if (!facts_.is_leaf(n)) {
+            if (!facts_.is_fact(n)) {
                 continue;
             }
             const Term* fact = facts_.fact(n);
@@ -321,7 +320,7 @@ void ToplevelPropagator::find_fact_candidates(std::vector<FactId>& stale,
         }
         std::size_t kept = 0;
         for (FactId n : found) {
-            if (facts_.is_leaf(n) && outcomes_[n].found) {
+            if (facts_.is_fact(n) && outcomes_[n].found) {
                 found[kept++] = n;
             }
         }
@@ -346,20 +345,22 @@ void ToplevelPropagator::rewrite_facts(bool first, std::vector<FactId>& changed)
     }
     std::vector<FactId> targets;
     if (first) {
-        facts_.leaves_in_pass_order(targets);
+        facts_.facts_in_pass_order(targets);
     } else {
         std::vector<const Term*> keys;
         keys.reserve(working_map_.size());
         for (const auto& entry : working_map_) {
             keys.push_back(entry.first);
         }
-        facts_.leaves_mentioning(keys, targets);
+        facts_.facts_mentioning(keys, targets);
         // A pass over the whole formula meets the facts from the right.
-        std::sort(targets.begin(), targets.end(), [this](FactId a, FactId b) {
-            return facts_.position(a) > facts_.position(b);
-        });
+        std::sort(targets.begin(), targets.end(),
+                  [this](FactId a, FactId b) { return facts_.position(a) > facts_.position(b); });
     }
     for (FactId n : targets) {
+        if (!facts_.is_fact(n)) {
+            continue;
+        }
         const Term* fact = facts_.fact(n);
         const Term* image = perform_substitutions(fact, working_map_);
         if (image != fact) {

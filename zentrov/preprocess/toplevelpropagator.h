@@ -180,7 +180,8 @@ private:
     bool find_substitution(const Term* fact, const Term*& var, const Term*& value, bool& keep,
                            bool& expensive);
     void begin_search();
-    void offer_candidate(const Term* x, const Term* v, bool keep, std::vector<TermPair>& candidates);
+    void offer_candidate(const Term* x, const Term* v, bool keep,
+                         std::vector<TermPair>& candidates);
     // The candidate search over the facts of the formula: the leaves in stale
     // are asked again, found holds the leaves whose fact gave a candidate.
     void find_fact_candidates(std::vector<FactId>& stale, std::vector<FactId>& found,
