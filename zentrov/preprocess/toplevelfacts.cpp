@@ -13,8 +13,10 @@ constexpr std::uint64_t position_gap = std::uint64_t(1) << 32;
 } // namespace
 
 void ToplevelFacts::clear() {
-    nodes_.clear();
-    edges_.clear();
+    // The skeleton of a large formula is given back, not kept for the next.
+    std::vector<Node>().swap(nodes_);
+    std::vector<Edge>().swap(edges_);
+    std::vector<const Term*>().swap(images_);
     root_ = none;
     first_ = none;
     last_ = none;
@@ -24,17 +26,7 @@ void ToplevelFacts::clear() {
     renormalized_.clear();
     work_.clear();
     matches_.clear();
-    images_.clear();
-    indexed_ = false;
-    slots_.clear();
-    slot_terms_.clear();
-    slot_parents_.clear();
-    slot_facts_.clear();
-    slot_marks_.clear();
-    slot_edges_.clear();
-    slot_work_.clear();
-    fact_marks_.clear();
-    epoch_ = 0;
+    index_.reset();
 }
 
 ToplevelFacts::Shape ToplevelFacts::leaf_shape(const Term* fact) const {
@@ -253,7 +245,7 @@ void ToplevelFacts::replace(Id n, const Term* fact, std::vector<Id>& changed) {
         leaves.push_back(n);
     }
     for (Id leaf : leaves) {
-        if (indexed_) {
+        if (index_) {
             index_fact(leaf);
         }
         changed.push_back(leaf);
@@ -276,7 +268,7 @@ void ToplevelFacts::conjoin(const Term* fact, std::vector<Id>& changed) {
     root_ = top;
     for (Id l : leaves) {
         append(l);
-        if (indexed_) {
+        if (index_) {
             index_fact(l);
         }
         changed.push_back(l);
@@ -403,7 +395,7 @@ void ToplevelFacts::settle(std::vector<Id>& changed) {
     }
     if (converted) {
         relist();
-        if (indexed_) {
+        if (index_) {
             for (Id n : changed) {
                 if (nodes_[n].live && is_leaf(n)) {
                     index_fact(n);
@@ -545,38 +537,38 @@ const Term* ToplevelFacts::formula() {
 
 ToplevelFacts::Id ToplevelFacts::index(const Term* t) {
     auto new_slot = [&](const Term* u) {
-        const Id s = static_cast<Id>(slot_terms_.size());
-        slots_[u] = s;
-        slot_terms_.push_back(u);
-        slot_parents_.push_back(none);
-        slot_facts_.push_back(none);
-        slot_marks_.push_back(0);
+        const Id s = static_cast<Id>(index_->terms.size());
+        index_->slots[u] = s;
+        index_->terms.push_back(u);
+        index_->parents.push_back(none);
+        index_->facts.push_back(none);
+        index_->marks.push_back(0);
         return s;
     };
-    auto found = slots_.find(t);
-    if (found != slots_.end()) {
+    auto found = index_->slots.find(t);
+    if (found != index_->slots.end()) {
         return found->second;
     }
     const Id top = new_slot(t);
-    std::vector<Id>& work = slot_work_;
+    std::vector<Id>& work = index_->work;
     work.clear();
     work.push_back(top);
     while (!work.empty()) {
         const Id s = work.back();
         work.pop_back();
-        const Term* u = slot_terms_[s];
+        const Term* u = index_->terms[s];
         for (std::uint64_t i = 0; i < u->get_arity(); ++i) {
             const Term* c = u->get_child(i);
-            auto known = slots_.find(c);
+            auto known = index_->slots.find(c);
             Id cs;
-            if (known != slots_.end()) {
+            if (known != index_->slots.end()) {
                 cs = known->second;
             } else {
                 cs = new_slot(c);
                 work.push_back(cs);
             }
-            slot_edges_.push_back(Edge{s, slot_parents_[cs]});
-            slot_parents_[cs] = static_cast<Id>(slot_edges_.size() - 1);
+            index_->edges.push_back(Edge{s, index_->parents[cs]});
+            index_->parents[cs] = static_cast<Id>(index_->edges.size() - 1);
         }
     }
     return top;
@@ -584,42 +576,43 @@ ToplevelFacts::Id ToplevelFacts::index(const Term* t) {
 
 void ToplevelFacts::index_fact(Id n) {
     const Id s = index(nodes_[n].term);
-    slot_edges_.push_back(Edge{n, slot_facts_[s]});
-    slot_facts_[s] = static_cast<Id>(slot_edges_.size() - 1);
+    index_->edges.push_back(Edge{n, index_->facts[s]});
+    index_->facts[s] = static_cast<Id>(index_->edges.size() - 1);
 }
 
 void ToplevelFacts::facts_mentioning(const std::vector<const Term*>& terms, std::vector<Id>& out) {
-    if (!indexed_) {
-        indexed_ = true;
+    if (!index_) {
+        index_ = std::make_unique<Index>();
         for (Id n = first_; n != none; n = nodes_[n].next) {
             index_fact(n);
         }
     }
-    ++epoch_;
-    fact_marks_.resize(nodes_.size(), 0);
-    std::vector<Id>& stack = slot_work_;
+    ++index_->epoch;
+    index_->fact_marks.resize(nodes_.size(), 0);
+    std::vector<Id>& stack = index_->work;
     stack.clear();
     for (const Term* t : terms) {
-        auto found = slots_.find(t);
-        if (found != slots_.end() && slot_marks_[found->second] != epoch_) {
-            slot_marks_[found->second] = epoch_;
+        auto found = index_->slots.find(t);
+        if (found != index_->slots.end() && index_->marks[found->second] != index_->epoch) {
+            index_->marks[found->second] = index_->epoch;
             stack.push_back(found->second);
         }
     }
     while (!stack.empty()) {
         const Id s = stack.back();
         stack.pop_back();
-        for (Id e = slot_facts_[s]; e != none; e = slot_edges_[e].next) {
-            const Id n = slot_edges_[e].node;
-            if (is_fact(n) && nodes_[n].term == slot_terms_[s] && fact_marks_[n] != epoch_) {
-                fact_marks_[n] = epoch_;
+        for (Id e = index_->facts[s]; e != none; e = index_->edges[e].next) {
+            const Id n = index_->edges[e].node;
+            if (is_fact(n) && nodes_[n].term == index_->terms[s] &&
+                index_->fact_marks[n] != index_->epoch) {
+                index_->fact_marks[n] = index_->epoch;
                 out.push_back(n);
             }
         }
-        for (Id e = slot_parents_[s]; e != none; e = slot_edges_[e].next) {
-            const Id p = slot_edges_[e].node;
-            if (slot_marks_[p] != epoch_) {
-                slot_marks_[p] = epoch_;
+        for (Id e = index_->parents[s]; e != none; e = index_->edges[e].next) {
+            const Id p = index_->edges[e].node;
+            if (index_->marks[p] != index_->epoch) {
+                index_->marks[p] = index_->epoch;
                 stack.push_back(p);
             }
         }

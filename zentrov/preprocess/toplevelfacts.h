@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -141,16 +142,20 @@ private:
     std::vector<const Term*> images_;
     std::vector<const Term*> args_;
 
-    bool indexed_ = false;
-    hsh::HashMap<const Term*, Id> slots_;
-    std::vector<const Term*> slot_terms_;
-    std::vector<Id> slot_parents_;
-    std::vector<Id> slot_facts_;
-    std::vector<std::uint32_t> slot_marks_;
-    std::vector<Edge> slot_edges_;
-    std::vector<Id> slot_work_;
-    std::vector<std::uint32_t> fact_marks_;
-    std::uint32_t epoch_ = 0;
+    // Per term: the terms it is an argument of, the facts that it is, and
+    // the mark of the last walk that met it.
+    struct Index {
+        hsh::HashMap<const Term*, Id> slots;
+        std::vector<const Term*> terms;
+        std::vector<Id> parents;
+        std::vector<Id> facts;
+        std::vector<std::uint32_t> marks;
+        std::vector<Edge> edges;
+        std::vector<Id> work;
+        std::vector<std::uint32_t> fact_marks;
+        std::uint32_t epoch = 0;
+    };
+    std::unique_ptr<Index> index_;
 };
 
 } // namespace zent
