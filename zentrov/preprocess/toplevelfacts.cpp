@@ -365,7 +365,7 @@ void ToplevelFacts::settle(std::vector<Id>& changed) {
     }
     // A conjunction that simplifies to a fact other than its child's stands
     // for that fact now; its children leave the formula.
-    bool converted = false;
+    std::vector<Id> converted;
     for (Id n : renormalized_) {
         Node& node = nodes_[n];
         if (is_leaf(n) || !node.live) {
@@ -384,22 +384,20 @@ void ToplevelFacts::settle(std::vector<Id>& changed) {
         node.left = none;
         node.right = none;
         node.watched = false;
-        converted = true;
-        std::vector<Id> leaves;
         if (node.shape == Shape::Conjunction) {
-            build(n, leaves);
+            build(n, converted);
         } else {
-            leaves.push_back(n);
+            converted.push_back(n);
         }
-        changed.insert(changed.end(), leaves.begin(), leaves.end());
     }
-    if (converted) {
+    if (!converted.empty()) {
         relist();
-        if (index_) {
-            for (Id n : changed) {
-                if (nodes_[n].live && is_leaf(n)) {
+        for (Id n : converted) {
+            if (is_fact(n)) {
+                if (index_) {
                     index_fact(n);
                 }
+                changed.push_back(n);
             }
         }
     }
