@@ -581,6 +581,26 @@ TEST_F(ToplevelOracle, SubstitutionsPreserveSatisfiabilityAndModels) {
 
 // ---- Differential: the propagation as a pass over the whole formula --------
 
+// A propagator with the standard finders, and the array-read one when asked,
+// whose messages go to a string.
+struct LoggedPropagator {
+    LoggedPropagator(zent::TermManager& tm, bool arrays) : prop(&tm, &stack, true) {
+        zent::tpsubst::register_standard_substitutions(&prop);
+        if (arrays) {
+            prop.register_substitution(zent::SymbolTag::EQ, new zent::tpsubst::ArrayReadEqSubst());
+        }
+        logger.set_stream(log);
+        logger.set_verbosity(2);
+        logger.enable_section("TOPLEVELPROP");
+        prop.set_logger(&logger);
+    }
+
+    RewriteStack stack;
+    ToplevelPropagator prop;
+    std::ostringstream log;
+    zent::Logger logger;
+};
+
 // One call of the propagation done the way of a pass over the whole formula
 // per iteration, built from the propagator's steps: the search over a
 // formula, the ordering of the candidates and the rewriting. Two
@@ -865,18 +885,10 @@ TEST_F(ToplevelDifferential, AgreesWithPassesOverTheWholeFormula) {
         const Term* f = wide_formula();
         const Term* guarded = pick(4) == 0 ? ints[pick(3)] : nullptr;
 
-        RewriteStack own_stack;
-        ToplevelPropagator own(&tm, &own_stack, true);
-        zent::tpsubst::register_standard_substitutions(&own);
-        if (arrays) {
-            own.register_substitution(zent::SymbolTag::EQ, new zent::tpsubst::ArrayReadEqSubst());
-        }
-        std::ostringstream log;
-        zent::Logger logger;
-        logger.set_stream(log);
-        logger.set_verbosity(2);
-        logger.enable_section("TOPLEVELPROP");
-        own.set_logger(&logger);
+        LoggedPropagator logged(tm, arrays);
+        ToplevelPropagator& own = logged.prop;
+        const RewriteStack& own_stack = logged.stack;
+        const std::ostringstream& log = logged.log;
         WholeFormulaPropagation stable(tm, arrays, true);
         WholeFormulaPropagation rebuilt(tm, arrays, false);
         if (guarded) {
@@ -954,21 +966,13 @@ TEST_F(ToplevelDifferential, ChainsAsWithPassesOverTheWholeFormula) {
     // negation make the formula false: q4 is never substituted.
     for (const Chain& chain : {Chain{"implications", implications, n / 2 + 1, n - 1},
                                Chain{"successors", successors, 2, n}}) {
-        RewriteStack own_stack;
-        ToplevelPropagator own(&tm, &own_stack, true);
-        zent::tpsubst::register_standard_substitutions(&own);
-        std::ostringstream log;
-        zent::Logger logger;
-        logger.set_stream(log);
-        logger.set_verbosity(2);
-        logger.enable_section("TOPLEVELPROP");
-        own.set_logger(&logger);
+        LoggedPropagator own(tm, false);
         WholeFormulaPropagation rebuilt(tm, false, false);
-        EXPECT_EQ(own(chain.formula, 0), tm.make_false()) << chain.what;
+        EXPECT_EQ(own.prop(chain.formula, 0), tm.make_false()) << chain.what;
         EXPECT_EQ(rebuilt.run(chain.formula, 0), tm.make_false()) << chain.what;
         EXPECT_EQ(rebuilt.iterations, chain.iterations) << chain.what;
-        EXPECT_EQ(sources(own_stack).size(), chain.substituted) << chain.what;
-        EXPECT_EQ(log.str(), rebuilt.log.str()) << chain.what;
+        EXPECT_EQ(sources(own.stack).size(), chain.substituted) << chain.what;
+        EXPECT_EQ(own.log.str(), rebuilt.log.str()) << chain.what;
     }
 }
 
