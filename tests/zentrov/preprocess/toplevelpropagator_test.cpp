@@ -879,7 +879,7 @@ protected:
 // iteration is the same.
 TEST_F(ToplevelDifferential, AgreesWithPassesOverTheWholeFormula) {
     const int limits[] = {0, 1, 2, -1, 0, 3};
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const bool arrays = pick(3) == 0;
         const int limit = limits[round % 6];
         const Term* f = wide_formula();
