@@ -17,14 +17,16 @@ namespace bench {
 
 struct ProcessRun {
     int status;     // exit status, -1 when the program did not exit normally
+    int signal;     // the signal that ended the program, 0 when it exited
     double seconds; // user plus system CPU time
     long peak_kb;   // the largest resident set, in KB
 };
 
 // Runs the command with its standard output sent to the file (discarded for "/dev/null"), stopped
-// after cpu_limit seconds of processor time when cpu_limit is positive.
+// after cpu_limit seconds of processor time when cpu_limit is positive, its address space bounded
+// to address_space_mb megabytes when that is positive.
 inline ProcessRun run_into(const std::vector<std::string>& command, const std::string& output,
-                           int cpu_limit = 0) {
+                           int cpu_limit = 0, long address_space_mb = 0) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid < 0) {
@@ -37,6 +39,11 @@ inline ProcessRun run_into(const std::vector<std::string>& command, const std::s
         if (cpu_limit > 0) {
             struct rlimit limit = {(rlim_t)cpu_limit, (rlim_t)cpu_limit + 1};
             setrlimit(RLIMIT_CPU, &limit);
+        }
+        if (address_space_mb > 0) {
+            const rlim_t bytes = (rlim_t)address_space_mb * 1024 * 1024;
+            struct rlimit limit = {bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> argv;
         for (const std::string& word : command) {
@@ -55,6 +62,7 @@ inline ProcessRun run_into(const std::vector<std::string>& command, const std::s
     }
     ProcessRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.peak_kb = usage.ru_maxrss;

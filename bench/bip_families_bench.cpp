@@ -4,8 +4,11 @@
 //
 //   bip_families_bench [--time_limit=S] [--sizes=2,3,4,...]
 //                      [--families=philosophers,ring,prodcons,counters,pairs]
-//                      [--explorer=PATH] [--keep=DIR] [--por]
+//                      [--explorer=PATH] [--keep=DIR] [--por | --growth | --limits
+//                      [--time_limits=5,10]]
+//                      [--orvanth4bip=PATH] [--tarnwick2=PATH]
 //
+// The two programs are the build's unless given (an earlier build's, say, to compare).
 // Families, N components each (plus the forks or the consumer); each has a safe target and an
 // unsafe one:
 // - philosophers: N dining philosophers taking the left fork, then the right; target "two
@@ -23,6 +26,14 @@
 // Without --sizes, each family runs its own sizes (counters 8, 12, 16, 24; pairs 2, 4, 6, 8; the
 // others 2, 3, 4, 5, 6, 8). With --explorer (the bip_explore program of the test tree) the
 // reachable states of each model are counted too, up to 10^7.
+//
+// --limits runs every model of the families (their own sizes unless --sizes), the asymmetric
+// philosophers (n dining philosophers with a deadlock monitor, the last one taking its forks in
+// the other order: safe; sizes 10 and 14) and the reproducer of a long refinement under each time
+// limit of --time_limits (default 5 and 10 CPU seconds), with no option, with the hybrid
+// abstraction and with both reductions, in both programs: the verdict and the CPU seconds of the
+// whole process. (The families and "asymmetric", "repro" unless --families.) Its goals: every run
+// ends with status 0, by no signal, within its limit plus one CPU second.
 //
 // --por prints one row per family, size, target and program with --enable_POR, alone and with
 // --enable_sleep_set: verdict, ART size and CPU seconds of each, whether sleep sets add nodes
@@ -42,6 +53,13 @@
 // on any row (and, on the monitor, none over no reduction either), each shape growing at most
 // x5.5 per 4n (its counterexample too), and the first program within 3 times the second's memory
 // on philosophers 10.
+//
+// --growth prints, per shape, size and program, the verdict, the ART size, the CPU seconds and
+// the peak resident memory, with the explorer's verdict and states beside them when --explorer
+// is given, then the goals (see `growth_summary`): N independent components (N = 100, 200,
+// 400), one component with N data variables (N = 1000 to 16000) and the dining philosophers with
+// a deadlock monitor for 14 under --enable_POR (families independent, data and monitor14 unless
+// --families).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +75,7 @@
 
 #include "bench/bench_process.h"
 #include "bench/bench_timing.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 
 namespace {
 
@@ -261,6 +280,14 @@ end
 BIPTARGET (mon.DEAD)
 )";
 
+// n dining philosophers that can block, with a monitor that detects the deadlock, the last one
+// taking its forks in the other order, so that no deadlock is reachable (safe); n = 14 is the
+// fourteen philosophers reproducer.
+std::string asymmetric_monitor(int n) {
+    return "/* philo " + std::to_string(n) + " asym: Safe */\n" +
+           tarnwick::testing::philosophers_with_monitor(n);
+}
+
 // One component with n internal transitions out of one place, then one port to the goal
 // (unreachable: only the first guard holds).
 std::string internal_shape(int n) {
@@ -313,6 +340,24 @@ std::string many_shape(int n) {
         m << "    connector One_t k" << i << "(c.p)\n";
     }
     m << "  end\nend\nBIPTARGET (c.goal)\n";
+    return m.str();
+}
+
+// One component with n int data variables, each set by the initial action (vi = i), and one
+// transition guarded by the last one to the goal (reachable).
+std::string data_variables(int n) {
+    std::ostringstream m;
+    m << "package P\n  port type Port()\n  atom type A()\n";
+    for (int i = 0; i < n; ++i) {
+        m << "    data int v" << i << "\n";
+    }
+    m << "    export port Port p()\n    place s0, goal\n    initial to s0 do {";
+    for (int i = 0; i < n; ++i) {
+        m << " v" << i << " = " << i << ";";
+    }
+    m << " }\n    on p from s0 to goal provided (v" << n - 1 << " == " << n - 1 << ")\n  end\n"
+      << "  connector type C(Port q) define q end\n  compound type Top()\n"
+      << "    component A a()\n    connector C c(a.p)\n  end\nend\nBIPTARGET (a.goal)\n";
     return m.str();
 }
 
@@ -415,7 +460,7 @@ struct Figures {
 };
 
 Figures run_program(const std::string& path, const std::string& options, double time_limit,
-                    const std::string& file) {
+                    const std::string& file, long address_space_mb = 0) {
     std::vector<std::string> command{path, "--verbosity_level=-2",
                                      "--time_limit=" + std::to_string(time_limit)};
     std::istringstream words(options);
@@ -424,7 +469,7 @@ Figures run_program(const std::string& path, const std::string& options, double 
     }
     command.push_back(file);
     const std::string output = file + ".out";
-    const bench::ProcessRun process = bench::run_into(command, output);
+    const bench::ProcessRun process = bench::run_into(command, output, 0, address_space_mb);
     std::ifstream in(output, std::ios::binary);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(output.c_str());
@@ -650,6 +695,260 @@ int por_summary(const std::string& families, const std::vector<int>& sizes, doub
     return missed.empty() ? 0 : 1;
 }
 
+// The explorer's verdict, states, CPU seconds and peak memory on a model.
+struct Explored {
+    std::string verdict = "-";
+    std::string states = "-";
+    double seconds = -1.0;
+    long peak_kb = 0;
+};
+
+Explored explore(const std::string& explorer, const std::string& file, long state_limit) {
+    Explored explored;
+    const std::string output = file + ".explored";
+    const bench::ProcessRun process = bench::run_into(
+        {explorer, "--state_limit=" + std::to_string(state_limit), file}, output, 0, 8192);
+    std::ifstream in(output, std::ios::binary);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(output.c_str());
+    explored.seconds = process.seconds;
+    explored.peak_kb = process.peak_kb;
+    if (process.status != 0) {
+        explored.verdict = "status " + std::to_string(process.status);
+        return explored;
+    }
+    explored.verdict = out.substr(0, out.find('\n'));
+    const std::string::size_type at = out.find("states: ");
+    if (at != std::string::npos) {
+        explored.states = out.substr(at + 8, out.find_first_of(" \n", at + 8) - at - 8);
+    }
+    return explored;
+}
+
+// The --growth table and its goals; the status is 0 when every goal is met. Shapes:
+// - independent: `independent_components` at N = 100, 200, 400 (no reduction);
+// - data: `data_variables` at N = 1000 to 16000 (no reduction);
+// - monitor14: the model of dining philosophers with a deadlock monitor for 14 (the last one
+//   taking its forks in the other order; safe), under --enable_POR.
+// Each program run is bounded to 8 GB of address space. Goals: on independent, both programs
+// decide every size, their trees grow at most x2.2 per doubling and the first program's tree is
+// at most 3 times the second's; on data, both decide every size, CPU grows at most x3 and peak
+// memory at most x2.5 per doubling (the best of three runs); on monitor14, both say "Safe."
+// within 60 CPU seconds and 4 GB.
+int growth_summary(const std::string& families, double time_limit, const std::string& directory,
+                   const std::string& explorer, const std::string& orvanth4bip,
+                   const std::string& tarnwick2) {
+    const std::string paths[2] = {orvanth4bip, tarnwick2};
+    const char* const names[2] = {"orvanth4bip", "tarnwick2"};
+    const long address_space_mb = 8192;
+    std::vector<std::string> missed;
+    std::cout << std::left << std::setw(12) << "shape" << std::setw(8) << "N" << std::setw(12)
+              << "program" << std::setw(22) << "verdict" << std::setw(10) << "nodes"
+              << std::setw(10) << "CPU-s"
+              << "peak KB" << std::endl;
+    const auto row = [&](const std::string& shape, int n, const std::string& program,
+                         const std::string& verdict, const std::string& nodes, double seconds,
+                         long peak_kb) {
+        std::cout << std::setw(12) << shape << std::setw(8) << n << std::setw(12) << program
+                  << std::setw(22) << verdict << std::setw(10) << nodes << std::setw(10)
+                  << fixed(seconds, 2) << peak_kb << std::endl;
+    };
+    const auto explorer_row = [&](const std::string& shape, int n, const std::string& file,
+                                  long state_limit) {
+        if (explorer.empty()) {
+            return;
+        }
+        const Explored explored = explore(explorer, file, state_limit);
+        row(shape, n, "explorer", explored.verdict, explored.states, explored.seconds,
+            explored.peak_kb);
+    };
+    struct Series {
+        const char* name;
+        std::string (*model)(int);
+        std::vector<int> sizes;
+        int runs;
+        // The explorer's state bound: its table grows with the bound, and these models have
+        // hundreds of components.
+        long state_limit;
+    };
+    const Series series[] = {
+        {"independent", tarnwick::testing::independent_components, {100, 200, 400}, 1, 100000},
+        {"data", data_variables, {1000, 2000, 4000, 8000, 16000}, 3, 100000}};
+    for (const Series& shape : series) {
+        if (families.find(shape.name) == std::string::npos) {
+            continue;
+        }
+        std::vector<Figures> best[2];
+        for (const int n : shape.sizes) {
+            const std::string file =
+                directory + "/" + shape.name + "_" + std::to_string(n) + ".bip";
+            std::ofstream(file) << shape.model(n);
+            for (int p = 0; p < 2; ++p) {
+                Figures chosen;
+                for (int run = 0; run < shape.runs; ++run) {
+                    const Figures f = run_program(paths[p], "", time_limit, file, address_space_mb);
+                    if (run == 0 || (f.decided() && f.cpu() < chosen.cpu())) {
+                        chosen = f;
+                    }
+                }
+                best[p].push_back(chosen);
+                row(shape.name, n, names[p], chosen.verdict, chosen.nodes, chosen.cpu(),
+                    chosen.peak_kb);
+                if (!chosen.decided()) {
+                    missed.push_back(std::string(shape.name) + " " + std::to_string(n) + " " +
+                                     names[p] + ": " + chosen.verdict);
+                }
+            }
+            explorer_row(shape.name, n, file, shape.state_limit);
+        }
+        for (std::size_t i = 0; i < shape.sizes.size(); ++i) {
+            const std::string what =
+                std::string(shape.name) + " " + std::to_string(shape.sizes[i]) + " ";
+            for (int p = 0; p < 2; ++p) {
+                const Figures& f = best[p][i];
+                if (std::string(shape.name) == "independent") {
+                    if (i > 0 && f.node_count() > 2.2 * best[p][i - 1].node_count()) {
+                        missed.push_back(what + names[p] + ": the tree grows x" +
+                                         fixed(static_cast<double>(f.node_count()) /
+                                                   static_cast<double>(best[p][i - 1].node_count()),
+                                               2));
+                    }
+                    if (p == 0 && f.node_count() > 3 * best[1][i].node_count()) {
+                        missed.push_back(what + "orvanth4bip over 3 times tarnwick2's nodes");
+                    }
+                } else if (i > 0) {
+                    // Five hundredths of a second is noise at the smallest sizes.
+                    const double cpu =
+                        std::max(f.cpu(), 0.05) / std::max(best[p][i - 1].cpu(), 0.05);
+                    const double memory = static_cast<double>(f.peak_kb) /
+                                          static_cast<double>(std::max(1L, best[p][i - 1].peak_kb));
+                    if (cpu > 3.0) {
+                        missed.push_back(what + names[p] + ": CPU grows x" + fixed(cpu, 2));
+                    }
+                    if (memory > 2.5) {
+                        missed.push_back(what + names[p] + ": memory grows x" + fixed(memory, 2));
+                    }
+                }
+            }
+        }
+    }
+    if (families.find("monitor14") != std::string::npos) {
+        const std::string file = BIP_BENCH_DATA "/philo_14_asym.bip";
+        for (int p = 0; p < 2; ++p) {
+            const Figures f =
+                run_program(paths[p], "--enable_POR", time_limit, file, address_space_mb);
+            row("monitor14", 14, names[p], f.verdict, f.nodes, f.cpu(), f.peak_kb);
+            if (f.verdict != "Safe." || f.cpu() > 60.0 || f.peak_kb > 4L * 1024 * 1024) {
+                missed.push_back(std::string("monitor14 ") + names[p] + ": " + f.verdict + " in " +
+                                 fixed(f.cpu(), 2) + " CPU-s and " + std::to_string(f.peak_kb) +
+                                 " KB");
+            }
+        }
+        explorer_row("monitor14", 14, file, 10000000);
+    }
+    std::cout << "\ngoals " << (missed.empty() ? "met" : "missed") << std::endl;
+    for (const std::string& line : missed) {
+        std::cout << "  " << line << std::endl;
+    }
+    return missed.empty() ? 0 : 1;
+}
+
+// The --limits table and its goals; the status is 0 when every goal is met.
+int limits_summary(const std::string& families, const std::vector<int>& sizes,
+                   const std::vector<int>& limits, const std::string& directory,
+                   const std::string& orvanth4bip, const std::string& tarnwick2) {
+    struct Model {
+        std::string label;
+        std::string file;
+    };
+    std::vector<Model> models;
+    for (const std::string family : {"philosophers", "ring", "prodcons", "counters", "pairs"}) {
+        if (families.find(family) == std::string::npos) {
+            continue;
+        }
+        for (const int n : sizes.empty() ? default_sizes(family) : sizes) {
+            for (const bool safe : {true, false}) {
+                const std::string label =
+                    family + " " + std::to_string(n) + (safe ? " safe" : " unsafe");
+                const std::string file = directory + "/" + family + "_" + std::to_string(n) +
+                                         (safe ? "_safe" : "_unsafe") + ".bip";
+                std::ofstream(file) << family_model(family, n, safe);
+                models.push_back({label, file});
+            }
+        }
+    }
+    if (families.find("asymmetric") != std::string::npos) {
+        for (const int n : sizes.empty() ? std::vector<int>{10, 14} : sizes) {
+            const std::string file = directory + "/asymmetric_" + std::to_string(n) + ".bip";
+            std::ofstream(file) << asymmetric_monitor(n);
+            models.push_back({"asymmetric " + std::to_string(n) + " safe", file});
+        }
+    }
+    if (families.find("repro") != std::string::npos) {
+        models.push_back(
+            {"overrun_refinement", std::string(BIP_REPRO_DATA) + "/overrun_refinement.bip"});
+    }
+    const std::string paths[2] = {orvanth4bip, tarnwick2};
+    const char* const names[2] = {"orvanth4bip", "tarnwick2"};
+    const char* const settings[3] = {"", "--abstraction_type=Hybrid",
+                                     "--enable_POR --enable_sleep_set"};
+    std::cout << std::left << std::setw(26) << "model" << std::setw(12) << "program"
+              << std::setw(32) << "options" << std::setw(7) << "limit" << std::setw(11) << "verdict"
+              << std::setw(9) << "CPU-s"
+              << "over limit\n";
+    std::vector<std::string> missed;
+    int runs = 0;
+    for (const Model& model : models) {
+        for (int p = 0; p < 2; ++p) {
+            for (const char* setting : settings) {
+                for (const int limit : limits) {
+                    std::vector<std::string> command{paths[p], "--verbosity_level=-2",
+                                                     "--time_limit=" + std::to_string(limit)};
+                    std::istringstream words(setting);
+                    for (std::string word; words >> word;) {
+                        command.push_back(word);
+                    }
+                    command.push_back(model.file);
+                    const std::string output = directory + "/limits.out";
+                    // Killed far beyond the limit, should it not hold.
+                    const bench::ProcessRun process = bench::run_into(command, output, limit + 60);
+                    std::ifstream in(output, std::ios::binary);
+                    const std::string out((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+                    std::remove(output.c_str());
+                    ++runs;
+                    std::string verdict = figure(out, "Status");
+                    if (process.signal != 0) {
+                        verdict = "signal " + std::to_string(process.signal);
+                    } else if (process.status != 0) {
+                        verdict = "status " + std::to_string(process.status);
+                    }
+                    const double over = process.seconds - limit;
+                    std::cout << std::setw(26) << model.label << std::setw(12) << names[p]
+                              << std::setw(32) << (*setting == '\0' ? "none" : setting)
+                              << std::setw(7) << limit << std::setw(11) << verdict << std::setw(9)
+                              << fixed(process.seconds, 2) << fixed(over, 2) << std::endl;
+                    const std::string what = model.label + " " + names[p] + " " + setting +
+                                             " --time_limit=" + std::to_string(limit);
+                    if (process.signal != 0 || process.status != 0) {
+                        missed.push_back(what + ": " + verdict);
+                    }
+                    if (over > 1.0) {
+                        missed.push_back(what + ": " + fixed(process.seconds, 2) + " CPU-s");
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "\n"
+              << runs << " runs; goals " << (missed.empty() ? "met" : "missed")
+              << " (status 0, no signal, within the limit plus 1 CPU-s)" << std::endl;
+    for (const std::string& line : missed) {
+        std::cout << "  " << line << std::endl;
+    }
+    return missed.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -659,7 +958,12 @@ int main(int argc, char** argv) {
     std::string explorer;
     std::string keep;
     bool por = false;
+    bool growth = false;
+    bool limits = false;
+    std::vector<int> time_limits = {5, 10};
     bool families_given = false;
+    std::string orvanth4bip = ORVANTH4BIP_PATH;
+    std::string tarnwick2 = TARNWICK2_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&argument](const std::string& prefix) {
@@ -674,6 +978,16 @@ int main(int argc, char** argv) {
             families_given = true;
         } else if (argument == "--por") {
             por = true;
+        } else if (argument == "--growth") {
+            growth = true;
+        } else if (!value("--orvanth4bip=").empty()) {
+            orvanth4bip = value("--orvanth4bip=");
+        } else if (!value("--tarnwick2=").empty()) {
+            tarnwick2 = value("--tarnwick2=");
+        } else if (argument == "--limits") {
+            limits = true;
+        } else if (!value("--time_limits=").empty()) {
+            time_limits = parse_sizes(value("--time_limits="));
         } else if (!value("--explorer=").empty()) {
             explorer = value("--explorer=");
         } else if (!value("--keep=").empty()) {
@@ -681,7 +995,8 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: bip_families_bench [--time_limit=S] [--sizes=2,3,...] "
                          "[--families=philosophers,ring,prodcons,counters,pairs] "
-                         "[--explorer=PATH] [--keep=DIR] [--por]\n";
+                         "[--explorer=PATH] [--keep=DIR] [--por | --growth | --limits "
+                         "[--time_limits=5,10,...]] [--orvanth4bip=PATH] [--tarnwick2=PATH]\n";
             return 255;
         }
     }
@@ -697,10 +1012,20 @@ int main(int argc, char** argv) {
         }
         directory = name;
     }
+    if (growth) {
+        return growth_summary(families_given ? families : "independent,data,monitor14", time_limit,
+                              directory, explorer, orvanth4bip, tarnwick2);
+    }
+    if (limits) {
+        return limits_summary(families_given
+                                  ? families
+                                  : "philosophers,ring,prodcons,counters,pairs,asymmetric,repro",
+                              sizes, time_limits, directory, orvanth4bip, tarnwick2);
+    }
     if (por) {
         return por_summary(families_given ? families
                                           : "philosophers,ring,counters,monitor,shapes,memory",
-                           sizes, time_limit, directory, ORVANTH4BIP_PATH, TARNWICK2_PATH);
+                           sizes, time_limit, directory, orvanth4bip, tarnwick2);
     }
 
     struct Program {
@@ -710,10 +1035,10 @@ int main(int argc, char** argv) {
     };
     const std::vector<Program> programs = {
         {"orvanth4bip",
-         ORVANTH4BIP_PATH,
+         orvanth4bip,
          {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
         {"tarnwick2",
-         TARNWICK2_PATH,
+         tarnwick2,
          {"", "--enable_POR", "--enable_sleep_set", "--enable_POR --enable_sleep_set"}},
     };
 

@@ -1,5 +1,6 @@
 #include "expression_api/itp_constraint.h"
 
+#include "addons/src/addons/zentrov/enc/ZentEnc.h"
 #include "addons/src/addons/zentrov/enc/zent_compat.h"
 #include "core/cinit/brannoc_env.h"
 #include "core/utils/error_mgr.h"
@@ -57,6 +58,8 @@ Expression* ItpConstraintImpl::interpolant(const std::vector<int>& groups_of_a) 
     std::vector<int> groups(groups_of_a);
     zent_term result = zent_get_interpolant(solver, groups.data(), groups.size());
     if (ZENT_ERROR_TERM(result)) {
+        // An extraction the deadline stopped is the library's interruption, not a failure.
+        ZentEnc_interrupt_when_out_of_time(get_zentrov_encoder());
         // The error term is never decoded: the refinement has no interpolant to go on with.
         const char* message = zent_last_error_message(solver);
         std::string reason =

@@ -7,6 +7,7 @@
 
 #include "src/analysis/abstract_state.h"
 #include "src/bip_conc_analysis/sleep_deferral.h"
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/cfa/cfa.h"
 
 namespace tarnwick {
@@ -30,14 +31,7 @@ ART::ARTNode::ARTNode(ART& art, ConcAbstractState* state)
 ART::ARTNode::~ARTNode() {
     assert(this != art_.root_ && "this != art_.root_");
     art_.detach_node(*this);
-
-    std::vector<ARTNode*> doomed;
-    for (const auto& entry : children_) {
-        doomed.push_back(entry.second);
-    }
-    for (ARTNode* child : doomed) {
-        delete child;
-    }
+    delete_nodes_below(*this);
 
     art_.leaves_.erase(this);
     for (const auto& entry : transitions_) {
@@ -236,28 +230,31 @@ bool ART::ARTNode::sleep_settled(const BIPInteraction& interaction) const {
 }
 
 void ART::ARTNode::build_dot_node(std::ostream& out) const {
-    out << id_ << " [ shape="
-        << "circle"
-        << ", label=" << '"';
-    if (const ConcLoc* location = location_of(state_)) {
-        out << "<";
-        bool first = true;
-        for (const auto& entry : *location) {
-            if (!first) {
-                out << ", ";
+    walk_depth_first(
+        *this,
+        [&out](const ARTNode& node) {
+            out << node.id_ << " [ shape="
+                << "circle"
+                << ", label=" << '"';
+            if (const ConcLoc* location = location_of(node.state_)) {
+                out << "<";
+                bool first = true;
+                for (const auto& entry : *location) {
+                    if (!first) {
+                        out << ", ";
+                    }
+                    first = false;
+                    out << "[" << entry.first->name() << "; " << entry.second->name() << "]";
+                }
+                out << ">";
             }
-            first = false;
-            out << "[" << entry.first->name() << "; " << entry.second->name() << "]";
-        }
-        out << ">";
-    }
-    out << '"' << " ];";
-    for (const auto& entry : children_) {
-        entry.second->build_dot_node(out);
-        out << id_ << " -> " << entry.second->id_ << " [ label=" << '"'
-            << (entry.first.interaction != nullptr ? entry.first.interaction->name() : "") << '"'
-            << " ];";
-    }
+            out << '"' << " ];";
+        },
+        [&out](const ARTNode& parent, const ARTNode& child) {
+            out << parent.id_ << " -> " << child.id_ << " [ label=" << '"'
+                << (child.key_.interaction != nullptr ? child.key_.interaction->name() : "") << '"'
+                << " ];";
+        });
 }
 
 ART::~ART() {

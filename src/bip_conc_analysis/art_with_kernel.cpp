@@ -8,6 +8,7 @@
 
 #include "src/analysis/abstract_state.h"
 #include "src/bip_conc_analysis/sleep_deferral.h"
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interaction.h"
 
@@ -68,13 +69,7 @@ ARTWithKernel::ARTNode::~ARTNode() {
     }
     covered_.clear();
     art_.detach_node(*this);
-    std::vector<ARTNode*> doomed;
-    for (const auto& entry : children_) {
-        doomed.push_back(entry.second);
-    }
-    for (ARTNode* child : doomed) {
-        delete child;
-    }
+    delete_nodes_below(*this);
     art_.leaves_.erase(this);
     if (parent_ != nullptr) {
         parent_->children_.erase(label_);
@@ -198,15 +193,17 @@ std::string location_text(const ConcAbstractState* state) {
 } // namespace
 
 void ARTWithKernel::ARTNode::build_dot_node(std::ostream& out) const {
-    out << id_ << " [ shape="
-        << "circle"
-        << ", label=\"" << location_text(state_) << "\" ];";
-    for (const auto& entry : children_) {
-        const ARTNode& child = *entry.second;
-        child.build_dot_node(out);
-        out << id_ << " -> " << child.id_ << " [ label=\""
-            << (child.label_ != nullptr ? child.label_->to_string() : std::string()) << "\" ];";
-    }
+    walk_depth_first(
+        *this,
+        [&out](const ARTNode& node) {
+            out << node.id_ << " [ shape="
+                << "circle"
+                << ", label=\"" << location_text(node.state_) << "\" ];";
+        },
+        [&out](const ARTNode& parent, const ARTNode& child) {
+            out << parent.id_ << " -> " << child.id_ << " [ label=\""
+                << (child.label_ != nullptr ? child.label_->to_string() : std::string()) << "\" ];";
+        });
 }
 
 ARTWithKernel::~ARTWithKernel() {

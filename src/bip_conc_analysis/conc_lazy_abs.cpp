@@ -16,6 +16,7 @@
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner.h"
 #include "src/bip_conc_analysis/sleep_deferral.h"
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/cfa/interaction.h"
 #include "src/cfa/interference.h"
 #include "src/frontend/ast_expression.h"
@@ -102,7 +103,8 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
     SearchDeadline deadline(start, time_limit_);
     try {
         while (!work_list->empty()) {
-            if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+            // The search's deadline (none without a limit), less what ending the run will cost.
+            if (vostrel::deadline_passed()) {
                 return time_out();
             }
             ART::ARTNode* node = choose_node(*work_list);
@@ -284,6 +286,9 @@ void ConcLazyAbs::expand_interactions(ART::ARTNode& node, const interaction_list
     std::unique_ptr<ConcAbstractState> bottom(analysis.domain()->bottom());
     const ConcLoc& location = node.state()->conc_location();
     for (BIPInteraction* interaction : interactions) {
+        // A child inherits a sleep set as large as the node's: many children take long. The
+        // children made so far are in the tree.
+        vostrel::poll_deadline();
         Logger::log << Logger::level(2) << "LazyAbs: Compute post image of interaction "
                     << interaction->name() << Logger::end;
         std::vector<edge_list_t> choices = interaction_edge_choices(*interaction, location);
@@ -610,7 +615,7 @@ void ConcLazyAbs::refine_remove_subtree(ART& art, const ConcProgramAnalysis& ana
     } else {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << succ_cex_node->id() << "." << Logger::end;
-        delete succ_cex_node;
+        delete_subtree_in_time(succ_cex_node);
         if (!bt_point->fully_expanded()) {
             // As in the keep-subtree repair: the reduced expansion counted on this successor.
             reopen(*bt_point, work_list);
@@ -627,7 +632,7 @@ void ConcLazyAbs::reopen(ART::ARTNode& node, work_list_t& work_list) const {
     for (ART::ARTNode* child : children) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << child->id() << "." << Logger::end;
-        delete child;
+        delete_subtree_in_time(child);
     }
     node.unmark();
     node.sleep_set().clear();
@@ -647,7 +652,7 @@ void ConcLazyAbs::refine_restart_tree(ART& art, work_list_t& work_list) const {
     for (ART::ARTNode* child : children) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << child->id() << "." << Logger::end;
-        delete child;
+        delete_subtree_in_time(child);
     }
     root->unmark();
     work_list.push_back(root);

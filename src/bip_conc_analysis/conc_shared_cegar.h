@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/utils/logger.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -132,7 +134,7 @@ bool restate_subtree(Node& parent, Node* first, const Node* end, const Node*& un
     const auto remove = [](Node* node) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << node->id() << "." << Logger::end;
-        delete node;
+        delete_subtree_in_time(node);
     };
     uncover_from = &parent;
     std::deque<Node*> pending;
@@ -150,6 +152,8 @@ bool restate_subtree(Node& parent, Node* first, const Node* end, const Node*& un
     }
     bool end_kept = false;
     while (!pending.empty()) {
+        // A large subtree is restated under the time limit as well; a stop leaves a whole tree.
+        vostrel::poll_deadline();
         Node* node = pending.front();
         pending.pop_front();
         end_kept = end_kept || node == end;

@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "core/cinit/brannoc_env.h"
+#include "core/utils/error_mgr.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression.h"
 #include "expression_api/expression_builder.h"
+#include "expression_api/itp_constraint.h"
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
 #include "src/cfa/cfa.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
 #include "src/utils/logger.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -34,6 +38,29 @@ template <class RefinerStat> void print_refiner_stat(const RefinerStat& stat, st
         << (stat.generations == 0 ? 0.0
                                   : stat.generation_time / static_cast<double>(stat.generations))
         << "s" << std::endl;
+}
+
+// The interpolant of the groups, or null when the library cannot give one (it raises its error
+// through the error manager, whose handler is held for the call). A refinement stopped by the
+// time limit, before the call or inside it, ends with vostrel::TimeLimitReached.
+inline brannoc::Expression* interpolant_or_null(brannoc::Environment& env,
+                                                brannoc::ItpConstraint& constraint,
+                                                const std::vector<int>& groups) {
+    vostrel::check_deadline();
+    auto errors = static_cast<ErrorMgr_ptr>(BrannocEnv_get_value(
+        brannoc::EnvironmentImpl::get(env).get_brannoc_environment(), ENV_ERROR_MANAGER));
+    ErrorMgr_new_long_jmp(errors);
+    try {
+        brannoc::Expression* interpolant = constraint.interpolant(groups);
+        ErrorMgr_cancel_long_jmp(errors);
+        return interpolant;
+    } catch (const BrannocError& error) {
+        // The throw took the handler away.
+        if (error.interrupted()) {
+            throw vostrel::TimeLimitReached();
+        }
+        return nullptr;
+    }
 }
 
 // One predicate per atom of the interpolant that is neither true nor false, appended in the

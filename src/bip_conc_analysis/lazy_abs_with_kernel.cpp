@@ -19,6 +19,7 @@
 #include "src/bip_conc_analysis/conc_shared_stat.h"
 #include "src/bip_conc_analysis/pred_abs_refiner_with_kernel.h"
 #include "src/bip_conc_analysis/sleep_deferral.h"
+#include "src/bip_conc_analysis/tree_walk.h"
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/bip_kernel_new/bip_kernel_state_new.h"
 #include "src/cfa/cfa.h"
@@ -200,7 +201,8 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
         // proviso.
         for (;;) {
             while (!work_list->empty()) {
-                if (time_limit_ >= 0 && vostrel::get_cpu_time() - start > time_limit_) {
+                // The search's deadline (none without a limit), less what ending the run will cost.
+                if (vostrel::deadline_passed()) {
                     return time_out();
                 }
                 ARTNode* node = choose_node(*work_list);
@@ -904,7 +906,7 @@ void ConcLazyAbsWithKernel::reopen(ARTNode& node, work_list_t& work_list) const 
     for (ARTNode* child : doomed) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << child->id() << "." << Logger::end;
-        delete child;
+        delete_subtree_in_time(child);
     }
     node.unmark();
     if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(node.state());
@@ -965,7 +967,7 @@ void ConcLazyAbsWithKernel::refine_remove_subtree(ARTWithKernel& art,
         Logger::log << Logger::level(2)
                     << "KernelMixedLazyAbs: Deleting ART starting from ART node " << node->id()
                     << "." << Logger::end;
-        delete node;
+        delete_subtree_in_time(node);
     }
     if (stays) {
         succ_cex_node->unmark();
@@ -991,7 +993,7 @@ void ConcLazyAbsWithKernel::refine_restart_tree(ARTWithKernel& art, work_list_t&
     for (ARTNode* node : doomed) {
         Logger::log << Logger::level(2) << "LazyAbs: Deleting ART starting from ART node "
                     << node->id() << "." << Logger::end;
-        delete node;
+        delete_subtree_in_time(node);
     }
     root->unmark();
     if (auto* with_kernel = dynamic_cast<ConcPredAbsStateWithKernel*>(root->state());

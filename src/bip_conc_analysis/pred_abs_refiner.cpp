@@ -5,8 +5,6 @@
 #include <ostream>
 #include <set>
 
-#include "core/cinit/brannoc_env.h"
-#include "core/utils/error_mgr.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression_builder.h"
 #include "expression_api/itp_constraint.h"
@@ -44,23 +42,6 @@ public:
 private:
     std::set<brannoc::Expression*>* set_;
 };
-
-// The interpolant of the groups, or null when the library refuses to give one.
-brannoc::Expression* guarded_interpolant(brannoc::Environment& env,
-                                         brannoc::ItpConstraint& constraint,
-                                         const std::vector<int>& groups) {
-    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(
-        brannoc::EnvironmentImpl::get(env).get_brannoc_environment(), ENV_ERROR_MANAGER);
-    brannoc::Expression* itp = nullptr;
-    ErrorMgr_new_long_jmp(errors);
-    try {
-        itp = constraint.interpolant(groups);
-        ErrorMgr_cancel_long_jmp(errors);
-    } catch (const BrannocError&) {
-        itp = nullptr;
-    }
-    return itp;
-}
 
 // The edges of the path's steps from the pivot on.
 std::vector<const CFAEdge*> suffix_edges(const CEx& cex, std::size_t pivot) {
@@ -146,7 +127,7 @@ bool PredAbsRefiner::refine_suffix(CEx& cex, ConcPrecision& precision) const {
             groups.push_back(itp_ids[j]);
         }
         const double start = vostrel::get_cpu_time();
-        std::unique_ptr<brannoc::Expression> itp(guarded_interpolant(env, *itp_constraint, groups));
+        std::unique_ptr<brannoc::Expression> itp(interpolant_or_null(env, *itp_constraint, groups));
         stat_.generation_time += vostrel::get_cpu_time() - start;
         stat_.generations += 1;
         if (itp == nullptr) {

@@ -6,8 +6,6 @@
 #include <set>
 #include <typeinfo>
 
-#include "core/cinit/brannoc_env.h"
-#include "core/utils/error_mgr.h"
 #include "expression_api/environment.h"
 #include "expression_api/expression.h"
 #include "expression_api/expression_builder.h"
@@ -31,24 +29,6 @@ using ExprPtr = std::unique_ptr<brannoc::Expression>;
 
 const brannoc::ExpressionBuilder& builder() {
     return brannoc::ExpressionBuilder::get_instance();
-}
-
-// The interpolant of the groups, or null when the library reports that it cannot give one (it
-// raises its error through the error manager, whose handler we hold for the call).
-brannoc::Expression* interpolant_or_null(brannoc::Environment& env,
-                                         brannoc::ItpConstraint& constraint,
-                                         const std::vector<int>& groups) {
-    auto errors = (ErrorMgr_ptr)BrannocEnv_get_value(
-        brannoc::EnvironmentImpl::get(env).get_brannoc_environment(), ENV_ERROR_MANAGER);
-    brannoc::Expression* result = nullptr;
-    ErrorMgr_new_long_jmp(errors);
-    try {
-        result = constraint.interpolant(groups);
-        ErrorMgr_cancel_long_jmp(errors);
-    } catch (const BrannocError&) {
-        result = nullptr;
-    }
-    return result;
 }
 
 // The edges of the path's steps from the pivot on (a started interaction's message edge comes

@@ -19,9 +19,9 @@
 #include "src/bip_conc_analysis/conc_pred_abs_state.h"
 #include "src/bip_conc_analysis/conc_shared_refiner.h"
 #include "src/cfa/interference.h"
-#include "src/cfa/syntax_items.h"
 #include "src/symexec/transition.h"
 #include "src/symexec/transition_builder.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -33,8 +33,10 @@ const brannoc::ExpressionBuilder& builder() {
     return brannoc::ExpressionBuilder::get_instance();
 }
 
-std::string port_name(const CFAEdge& edge) {
-    return edge.port() != nullptr ? syntax::text_of(edge.port()->name()) : std::string();
+const std::string& port_name(const CFAEdge& edge) {
+    static const std::string none;
+    return edge.port() != nullptr && edge.port()->name() != nullptr ? edge.port()->name()->name()
+                                                                    : none;
 }
 
 bool offers(const CFANode& node, const std::string& port) {
@@ -46,9 +48,9 @@ bool offers(const CFANode& node, const std::string& port) {
     return false;
 }
 
-bool involves(const BIPInteraction& interaction, const std::string& component) {
+bool involves(const BIPInteraction& interaction, const Symbol* component) {
     for (const auto& pair : interaction.ports()) {
-        if (pair->component_name() == component) {
+        if (pair->component_symbol() == component) {
             return true;
         }
     }
@@ -57,6 +59,10 @@ bool involves(const BIPInteraction& interaction, const std::string& component) {
 
 const std::string& component_of(const CFAEdge& edge) {
     return edge.from().cfa().name();
+}
+
+const Symbol* component_symbol_of(const CFAEdge& edge) {
+    return Symbol::symbol(component_of(edge));
 }
 
 // Only a proof counts; an undecided answer is no verdict here and, unlike a coverage or emptiness
@@ -71,6 +77,55 @@ ExpressionPtr conjoin(brannoc::Environment& env, ExpressionPtr a, const brannoc:
         return ExpressionPtr(b.clone());
     }
     return ExpressionPtr(builder().expression_and(env, *a, b));
+}
+
+// The model's interactions (positions) with the pair of the component on the port; null when
+// there are none.
+const ReducedSets::positions_t* of_pair(const ReducedSets::ModelIndex& index,
+                                        const Symbol* component, const std::string& port) {
+    const auto found = index.by_pair.find(component);
+    if (found == index.by_pair.end()) {
+        return nullptr;
+    }
+    const auto on_port = found->second.find(port);
+    return on_port != found->second.end() ? &on_port->second : nullptr;
+}
+
+void push_once(const ReductionStep& step, std::vector<ReductionStep>& out) {
+    if (std::find(out.begin(), out.end(), step) == out.end()) {
+        out.push_back(step);
+    }
+}
+
+// The steps that bring the component into the node; a wait step stands for the steps that
+// bring the component in front of it.
+void collect_enablers(const ReducedSets::ModelIndex& index, const CFANode& node,
+                      const Symbol* component, std::unordered_set<const CFANode*>& seen,
+                      std::vector<ReductionStep>& out) {
+    if (!seen.insert(&node).second) {
+        return;
+    }
+    for (const CFAEdge* incoming : node.in_edges()) {
+        if (incoming->wait()) {
+            collect_enablers(index, incoming->from(), component, seen, out);
+            continue;
+        }
+        if (incoming->internal()) {
+            if (ReducedSets::is_internal_step(*incoming)) {
+                push_once(ReductionStep{nullptr, incoming}, out);
+            }
+            continue;
+        }
+        const std::string& label = port_name(*incoming);
+        if (label.empty()) {
+            continue;
+        }
+        if (const ReducedSets::positions_t* on_label = of_pair(index, component, label)) {
+            for (const std::size_t position : *on_label) {
+                push_once(ReductionStep{index.interactions[position], nullptr}, out);
+            }
+        }
+    }
 }
 
 // The closure of seeds over the steps of a location. Interactions are found through the model
@@ -90,9 +145,18 @@ public:
             work_.push_back(ReductionStep{nullptr, edge});
         }
     }
+    void add(const ReductionStep& step) {
+        if (step.interaction != nullptr) {
+            add(step.interaction);
+        } else {
+            add(step.internal_edge);
+        }
+    }
 
     void run() {
         while (!work_.empty()) {
+            // Closures over many steps take long: they run under the search's time limit.
+            vostrel::poll_deadline();
             const ReductionStep step = work_.back();
             work_.pop_back();
             if (step.interaction != nullptr) {
@@ -122,28 +186,18 @@ public:
     }
 
 private:
-    const CFANode* location_of(const std::string& component) const {
-        const CFANode* node = location_.location(*Symbol::symbol(component));
+    const CFANode* location_of(const Symbol* component) const {
+        const CFANode* node = location_.location(*component);
         assert(node != nullptr && "lit != location->end()");
         return node;
     }
 
-    // The model's interactions (positions) with a pair of the component, or with its pair on
-    // the port; null when there are none.
-    const ReducedSets::positions_t* of_component(const std::string& component) const {
-        const auto found = index_.by_component.find(Symbol::symbol(component));
+    // The model's interactions (positions) with a pair of the component; null when there are
+    // none.
+    const ReducedSets::positions_t* of_component(const Symbol* component) const {
+        const auto found = index_.by_component.find(component);
         return found != index_.by_component.end() ? &found->second : nullptr;
     }
-    const ReducedSets::positions_t* of_pair(const std::string& component,
-                                            const std::string& port) const {
-        const auto found = index_.by_pair.find(Symbol::symbol(component));
-        if (found == index_.by_pair.end()) {
-            return nullptr;
-        }
-        const auto on_port = found->second.find(port);
-        return on_port != found->second.end() ? &on_port->second : nullptr;
-    }
-
     // An enabled step needs in the set every interaction that may take one of its components
     // from where the component stands. An interaction whose port on every shared component is
     // offered elsewhere waits until some step of the set has moved that component first.
@@ -158,7 +212,7 @@ private:
                 }
             }
             for (const auto& pair : interaction.ports()) {
-                add_internal_steps(*location_of(pair->component_name()));
+                add_internal_steps(*location_of(pair->component_symbol()));
             }
             return;
         }
@@ -166,18 +220,7 @@ private:
         // missing port with the fewest such steps.
         std::vector<ReductionStep> fewest;
         bool missing = false;
-        for (const auto& pair : interaction.ports()) {
-            const CFANode* at = location_of(pair->component_name());
-            if (offers(*at, pair->port_name())) {
-                continue;
-            }
-            std::vector<ReductionStep> enablers;
-            std::unordered_set<const CFANode*> seen;
-            for (const CFANode* node : at->cfa().nodes()) {
-                if (offers(*node, pair->port_name())) {
-                    collect_enablers(*node, pair->component_name(), seen, enablers);
-                }
-            }
+        for (std::vector<ReductionStep>& enablers : enabler_choices(interaction)) {
             if (!missing || enablers.size() < fewest.size()) {
                 fewest = std::move(enablers);
                 missing = true;
@@ -188,8 +231,31 @@ private:
         }
     }
 
+public:
+    // For each port of the disabled interaction that its component does not offer, the steps
+    // that bring the component into a location offering it.
+    std::vector<std::vector<ReductionStep>>
+    enabler_choices(const BIPInteraction& interaction) const {
+        std::vector<std::vector<ReductionStep>> choices;
+        for (const auto& pair : interaction.ports()) {
+            const CFANode* at = location_of(pair->component_symbol());
+            if (!offers(*at, pair->port_name())) {
+                choices.push_back(sets_.port_enablers(*pair, at->cfa()));
+            }
+        }
+        return choices;
+    }
+
+    // Takes the interaction as visited without visiting it.
+    void mark(BIPInteraction* interaction) { interactions_.insert(interaction); }
+    bool enabled(const BIPInteraction& interaction) const {
+        std::size_t index = 0;
+        return at_.position(interaction, index);
+    }
+
+private:
     void visit(const CFAEdge& edge) {
-        const std::string& component = component_of(edge);
+        const Symbol* component = component_symbol_of(edge);
         const CFANode* at = location_of(component);
         if (at == &edge.from()) {
             if (const ReducedSets::positions_t* involved = of_component(component)) {
@@ -205,7 +271,7 @@ private:
         }
         std::vector<ReductionStep> enablers;
         std::unordered_set<const CFANode*> seen;
-        collect_enablers(edge.from(), component, seen, enablers);
+        collect_enablers(index_, edge.from(), component, seen, enablers);
         for (const ReductionStep& step : enablers) {
             add(step);
         }
@@ -213,7 +279,7 @@ private:
 
     // Whether the interaction may take the component from its location before any other step
     // moved it: its port there is offered, or the component stands in front of a wait step.
-    bool may_leave(const BIPInteraction& interaction, const std::string& component) const {
+    bool may_leave(const BIPInteraction& interaction, const Symbol* component) const {
         const CFANode* at = location_of(component);
         for (const CFAEdge* edge : at->out_edges()) {
             if (edge->wait()) {
@@ -221,7 +287,7 @@ private:
             }
         }
         for (const auto& pair : interaction.ports()) {
-            if (pair->component_name() == component && offers(*at, pair->port_name())) {
+            if (pair->component_symbol() == component && offers(*at, pair->port_name())) {
                 return true;
             }
         }
@@ -233,7 +299,7 @@ private:
     bool may_meet(const BIPInteraction& enabled, const BIPInteraction& other) const {
         bool shared = false;
         for (const auto& pair : enabled.ports()) {
-            const std::string& component = pair->component_name();
+            const Symbol* component = pair->component_symbol();
             if (!involves(other, component)) {
                 continue;
             }
@@ -243,51 +309,6 @@ private:
             }
         }
         return !shared;
-    }
-
-    void add(const ReductionStep& step) {
-        if (step.interaction != nullptr) {
-            add(step.interaction);
-        } else {
-            add(step.internal_edge);
-        }
-    }
-
-    // The steps that bring the component into the node; a wait step stands for the steps that
-    // bring the component in front of it.
-    void collect_enablers(const CFANode& node, const std::string& component,
-                          std::unordered_set<const CFANode*>& seen,
-                          std::vector<ReductionStep>& out) const {
-        if (!seen.insert(&node).second) {
-            return;
-        }
-        for (const CFAEdge* incoming : node.in_edges()) {
-            if (incoming->wait()) {
-                collect_enablers(incoming->from(), component, seen, out);
-                continue;
-            }
-            if (incoming->internal()) {
-                if (ReducedSets::is_internal_step(*incoming)) {
-                    push_once(ReductionStep{nullptr, incoming}, out);
-                }
-                continue;
-            }
-            const std::string label = port_name(*incoming);
-            if (label.empty()) {
-                continue;
-            }
-            if (const ReducedSets::positions_t* on_label = of_pair(component, label)) {
-                for (const std::size_t position : *on_label) {
-                    push_once(ReductionStep{index_.interactions[position], nullptr}, out);
-                }
-            }
-        }
-    }
-
-    static void push_once(const ReductionStep& step, std::vector<ReductionStep>& out) {
-        if (std::find(out.begin(), out.end(), step) == out.end()) {
-            out.push_back(step);
-        }
     }
 
     void add_internal_steps(const CFANode& node) {
@@ -430,6 +451,28 @@ bool changes_target(const CFAEdge& edge) {
     return edge.from().cfa().has_target() && on_target(edge.from()) != on_target(edge.to());
 }
 
+bool off_target(const CFANode& node) {
+    return node.cfa().has_target() && !on_target(node);
+}
+
+// Whether the edges, taken together at the location, bring every component off its target
+// locations onto one and take none off.
+bool completes(const std::vector<const CFAEdge*>& edges, const ConcLoc& location) {
+    std::size_t reached = 0;
+    for (const CFAEdge* edge : edges) {
+        if (!edge->from().cfa().has_target()) {
+            continue;
+        }
+        const bool before = on_target(edge->from());
+        const bool after = on_target(edge->to());
+        if (before && !after) {
+            return false;
+        }
+        reached += !before && after ? 1 : 0;
+    }
+    return reached > 0 && reached == location.count_nodes(&off_target);
+}
+
 } // namespace
 
 bool ReducedSets::visible(const ReductionStep& step, const ConcLoc& location) {
@@ -447,6 +490,22 @@ bool ReducedSets::visible(const ReductionStep& step, const ConcLoc& location) {
         }
     }
     return false;
+}
+
+bool ReducedSets::completes_target(const BIPInteraction& interaction, const ConcLoc& location) {
+    if (interaction.target_port_count() == 0) {
+        return false;
+    }
+    for (const auto& choice : interaction_edge_choices(interaction, location)) {
+        if (completes(choice, location)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReducedSets::completes_target(const CFAEdge& internal_step, const ConcLoc& location) {
+    return completes({&internal_step}, location);
 }
 
 void ReducedSets::compute_relevance(const ConcLoc& location) {
@@ -624,6 +683,20 @@ void ReducedSets::interact_with_interaction(const BIPInteraction& interaction,
 
 void ReducedSets::interfering_positions(std::size_t position, positions_t& out) const {
     const ModelIndex& index = model_index();
+    // The relation does not change: each interaction's list is found once.
+    if (interfering_.size() != index.interactions.size()) {
+        interfering_.assign(index.interactions.size(), positions_t());
+        interfering_known_.assign(index.interactions.size(), false);
+    }
+    if (!interfering_known_[position]) {
+        find_interfering_positions(position, interfering_[position]);
+        interfering_known_[position] = true;
+    }
+    out.insert(out.end(), interfering_[position].begin(), interfering_[position].end());
+}
+
+void ReducedSets::find_interfering_positions(std::size_t position, positions_t& out) const {
+    const ModelIndex& index = model_index();
     const BIPInteraction& interaction = *index.interactions[position];
     const std::size_t first = out.size();
     for (const auto& pair : interaction.ports()) {
@@ -773,10 +846,10 @@ std::unique_ptr<ReducedSets::Location> ReducedSets::compute(const ConcLoc& locat
 }
 
 void ReducedSets::compute_candidates(const Location& location) const {
-    location.candidates_known_ = true;
     const steps_t& enabled = location.enabled_;
     const std::size_t n = enabled.size();
     if (n < 2) {
+        location.candidates_known_ = true;
         return;
     }
     std::vector<members_t> found;
@@ -786,11 +859,7 @@ void ReducedSets::compute_candidates(const Location& location) const {
             continue;
         }
         Closure closure(*this, location);
-        if (seed.interaction != nullptr) {
-            closure.add(seed.interaction);
-        } else {
-            closure.add(seed.internal_edge);
-        }
+        closure.add(seed);
         closure.run();
         members_t members = closure.members();
         bool is_visible = false;
@@ -805,6 +874,8 @@ void ReducedSets::compute_candidates(const Location& location) const {
                      [](const members_t& a, const members_t& b) { return a.size() < b.size(); });
     location.candidates_ = std::move(found);
     location.guards_.resize(location.candidates_.size());
+    // Only now: a search stopped by the time limit above leaves them unknown.
+    location.candidates_known_ = true;
 }
 
 std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& location) const {
@@ -845,9 +916,39 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
                 }
             }
         }
-        members_t members = closure(location, seeds);
-        if (!members.empty() && (!best.has_value() || members.size() < best->size())) {
-            best = std::move(members);
+        // A disabled seed may take any of its missing ports' enablers: the smallest closure
+        // wins.
+        std::vector<std::vector<ReductionStep>> alternatives;
+        std::size_t disabled = seeds.size();
+        {
+            Closure probe(*this, location);
+            for (std::size_t i = 0; i < seeds.size() && disabled == seeds.size(); ++i) {
+                if (seeds[i].interaction != nullptr && !probe.enabled(*seeds[i].interaction)) {
+                    disabled = i;
+                    alternatives = probe.enabler_choices(*seeds[i].interaction);
+                }
+            }
+        }
+        if (alternatives.size() < 2) {
+            alternatives.assign(1, {});
+            disabled = seeds.size();
+        }
+        for (const std::vector<ReductionStep>& enablers : alternatives) {
+            Closure closure(*this, location);
+            if (disabled < seeds.size()) {
+                closure.mark(seeds[disabled].interaction);
+                for (const ReductionStep& step : enablers) {
+                    closure.add(step);
+                }
+            }
+            for (const ReductionStep& seed : seeds) {
+                closure.add(seed);
+            }
+            closure.run();
+            members_t members = closure.members();
+            if (!members.empty() && (!best.has_value() || members.size() < best->size())) {
+                best = std::move(members);
+            }
         }
     }
     if (best.has_value() && best->size() >= location.enabled_.size()) {
@@ -856,14 +957,26 @@ std::optional<ReducedSets::members_t> ReducedSets::progress_set(const Location& 
     return best;
 }
 
+const ReducedSets::steps_t& ReducedSets::port_enablers(const BIPPort& pair, const CFA& cfa) const {
+    auto found = port_enablers_.find(&pair);
+    if (found == port_enablers_.end()) {
+        // What brings a component to a port depends on its automaton alone.
+        steps_t enablers;
+        std::unordered_set<const CFANode*> seen;
+        for (const CFANode* node : cfa.nodes()) {
+            if (offers(*node, pair.port_name())) {
+                collect_enablers(model_index(), *node, pair.component_symbol(), seen, enablers);
+            }
+        }
+        found = port_enablers_.emplace(&pair, std::move(enablers)).first;
+    }
+    return found->second;
+}
+
 ReducedSets::members_t ReducedSets::closure(const Location& location, const steps_t& seeds) const {
     Closure closure(*this, location);
     for (const ReductionStep& seed : seeds) {
-        if (seed.interaction != nullptr) {
-            closure.add(seed.interaction);
-        } else {
-            closure.add(seed.internal_edge);
-        }
+        closure.add(seed);
     }
     closure.run();
     return closure.members();

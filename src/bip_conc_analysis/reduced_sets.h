@@ -150,7 +150,9 @@ public:
     // components with target locations not at one, the smallest closure of the steps that take
     // the component onto a target location. Every path to the target holds one of those steps,
     // and its first step in the closure is enabled where the path starts: the closure needs
-    // neither the regions' rule nor invisibility. Null when there is none.
+    // neither the regions' rule nor invisibility. The first disabled seed may take the enablers
+    // of any of its missing ports: each is tried, the smallest closure is kept. Null when there
+    // is none.
     std::optional<members_t> progress_set(const Location& location) const;
 
     // The first candidate the rule keeps at the state (a ConcPredAbsState over the location), or
@@ -187,11 +189,18 @@ public:
     // The positions J, ascending, with the relation holding for (I, J), I at `position`: found
     // through the components I shares, so it costs what they are in.
     void interfering_positions(std::size_t position, std::vector<std::size_t>& out) const;
+    // The steps that bring the pair's component into a location of its automaton offering the
+    // pair's port (through wait steps, to the steps before them), found once per pair.
+    const steps_t& port_enablers(const BIPPort& pair, const CFA& cfa) const;
     // Whether the step moves a component with target locations.
     static bool visible(const ReductionStep& step);
     // Whether the step, taken at the location, moves a component onto or off one of its target
     // locations: only such a step changes whether the target holds.
     static bool visible(const ReductionStep& step, const ConcLoc& location);
+    // Whether the step, taken at the location, leaves no component with target locations off
+    // one (some component being off one before): the step completes the target.
+    static bool completes_target(const BIPInteraction& interaction, const ConcLoc& location);
+    static bool completes_target(const CFAEdge& internal_step, const ConcLoc& location);
     // Whether the step moves a component linked to a component with target locations through
     // interactions, directly or over other components. A step that is not cannot change what
     // any step that is does, nor the target: a search may leave it out for good.
@@ -251,10 +260,16 @@ private:
 
     // The components of the location linked to a component with target locations.
     void compute_relevance(const ConcLoc& location);
+    // `interfering_positions` computed afresh.
+    void find_interfering_positions(std::size_t position, positions_t& out) const;
 
     const InteractionModel* model_;
     const BIPInterferenceRelation* interference_;
     mutable std::unique_ptr<ModelIndex> index_;
+    // `interfering_positions` of each interaction of the index, once known.
+    mutable std::vector<positions_t> interfering_;
+    mutable std::vector<bool> interfering_known_;
+    mutable std::unordered_map<const BIPPort*, steps_t> port_enablers_;
     cache_t cache_;
     bool relevance_known_ = false;
     std::set<const Symbol*> relevant_components_;

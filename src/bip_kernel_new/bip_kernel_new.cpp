@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <memory>
 #include <ostream>
 
 #include "src/analysis/conc_program_analysis.h"
@@ -11,6 +13,7 @@
 #include "src/cfa/cfa.h"
 #include "src/cfa/interference.h"
 #include "src/utils/logger.h"
+#include "src/utils/time_limit.h"
 
 namespace tarnwick {
 
@@ -63,6 +66,22 @@ BIPKernelNew::BIPKernelNew(const InteractionModel* model,
                            bool persistent_sets_enabled, bool sleep_sets_enabled)
     : interference_(interference), persistent_sets_enabled_(persistent_sets_enabled),
       sleep_sets_enabled_(sleep_sets_enabled), sets_(model, interference) {}
+
+namespace {
+
+// The successors of a run, freed with the states made so far when a stop (the time limit) cuts
+// the run short.
+struct FreeStates {
+    void operator()(BIPKernelNew::states_t* states) const {
+        for (ConcPredAbsStateWithKernel* state : *states) {
+            delete state;
+        }
+        delete states;
+    }
+};
+using owned_states_t = std::unique_ptr<BIPKernelNew::states_t, FreeStates>;
+
+} // namespace
 
 BIPKernelNew::~BIPKernelNew() = default;
 
@@ -220,6 +239,24 @@ const ReducedSets::members_t* BIPKernelNew::reduce(ReducedSets::Location& locati
     return kept;
 }
 
+void BIPKernelNew::put_target_completions_first(const ConcLoc& location,
+                                                interactions_t& list) const {
+    const auto completes = [&](const BIPInteraction* interaction) {
+        const CFAEdge* edge = internal_edge(*interaction);
+        return edge != nullptr ? ReducedSets::completes_target(*edge, location)
+                               : ReducedSets::completes_target(*interaction, location);
+    };
+    interactions_t rest;
+    for (auto it = list.begin(); it != list.end();) {
+        auto next = std::next(it);
+        if (!completes(*it)) {
+            rest.splice(rest.end(), list, it);
+        }
+        it = next;
+    }
+    list.splice(list.end(), rest);
+}
+
 void BIPKernelNew::compute_interactions(ARTWithKernel::ARTNode& node, interactions_t& out) {
     const ConcPredAbsStateWithKernel& state = kernel_state_of(node);
     bool computed = false;
@@ -297,6 +334,7 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     }
     interactions_t list;
     compute_interactions(node, list);
+    put_target_completions_first(abs_state->conc_location(), list);
     kernel_state->clear_expansion_steps();
     for (const BIPInteraction* interaction : list) {
         kernel_state->add_expansion_step(interaction);
@@ -343,14 +381,16 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
     } else {
         kernel_state->save_expansion_sleep_set();
     }
-    auto* result = new states_t;
+    owned_states_t result(new states_t);
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
                     << Logger::end;
-        return result;
+        return result.release();
     }
     Logger::log << Logger::level(2) << "BIPKernel: There are new interactions." << Logger::end;
     for (const BIPInteraction* interaction : list) {
+        // Each successor inherits a sleep set as large as the node's: many take long.
+        vostrel::poll_deadline();
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
         // Sleep sets are kept only while they filter: unused, they would cost every pair of
@@ -361,7 +401,7 @@ BIPKernelNew::states_t* BIPKernelNew::run(ARTWithKernel::ARTNode& node) {
         }
         result->push_back(successor(*abs_state, kernel, *interaction));
     }
-    return result;
+    return result.release();
 }
 
 BIPKernelNew::states_t* BIPKernelNew::run(const ConcPredAbsStateWithKernel& state) {
@@ -453,7 +493,7 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
             own->add_expansion_step(interaction);
         }
     }
-    auto* result = new states_t;
+    owned_states_t result(new states_t);
     if (list.empty()) {
         Logger::log << Logger::level(2) << "BIPKernel: There are no new interactions."
                     << Logger::end;
@@ -471,6 +511,8 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
         }
     }
     for (const BIPInteraction* interaction : list) {
+        // Each successor inherits a sleep set as large as the node's: many take long.
+        vostrel::poll_deadline();
         if (labels_child(node, *interaction)) {
             continue;
         }
@@ -486,7 +528,7 @@ BIPKernelNew::states_t* BIPKernelNew::complete(ARTWithKernel::ARTNode& node) {
         --stat_.reductions;
     }
     node.set_fully_expanded(true);
-    return result;
+    return result.release();
 }
 
 bool BIPKernelNew::sleep_set_allows_cover(const BIPKernelStateNew& covering,
@@ -520,8 +562,10 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
         }
     }
     kernel_state->narrow_expansion_sleep_set(covered);
-    auto* result = new states_t;
+    owned_states_t result(new states_t);
     for (std::size_t i = 0; i < woken.size(); ++i) {
+        // Each successor inherits a sleep set as large as the node's: many take long.
+        vostrel::poll_deadline();
         auto* kernel = new BIPKernelStateNew(*kernel_state);
         kernel->clear_sleep_set();
         kernel->set_sleep_set(inherited_sleep_set(kernel_state->expansion_sleep_set(), *woken[i]));
@@ -533,7 +577,7 @@ BIPKernelNew::states_t* BIPKernelNew::wake_up(ARTWithKernel::ARTNode& covering,
         kernel_state->insert_sleep_set(woken[i]);
         result->push_back(successor(state, kernel, *woken[i]));
     }
-    return result;
+    return result.release();
 }
 
 void BIPKernelNew::make_one_thread_running(const ConcPredAbsStateWithKernel& state,

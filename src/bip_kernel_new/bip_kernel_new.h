@@ -49,7 +49,7 @@ public:
 // target holds one of them, and its first step in the closure is enabled, so the closure needs
 // neither the regions' rule nor invisibility, and a node expanded with it makes progress on every
 // such path: it counts as fully expanded for the cycle proviso. Where it is no larger than the
-// smallest candidate it is preferred.
+// smallest candidate it is preferred. The interactions that complete the target start first.
 class BIPKernelNew {
 public:
     using interactions_t = std::list<const BIPInteraction*>;
@@ -150,6 +150,10 @@ private:
                                           BIPKernelStateNew* kernel,
                                           const BIPInteraction& interaction) const;
     bool labels_child(const ARTWithKernel::ARTNode& node, const BIPInteraction& interaction) const;
+    // Moves the interactions that complete the target at the location to the front, order kept
+    // otherwise: the search takes them first, as the interaction engine takes an error child
+    // first (the kernel's child is an error only once the interaction's threads have moved).
+    void put_target_completions_first(const ConcLoc& location, interactions_t& list) const;
     // The members of `sleeping` that do not interfere with `started`: the sleep set a successor
     // under `started` inherits. It shares the members of `sleeping`; the interactions that
     // interfere are looked up through the model index, so the cost follows what `started`

@@ -8,6 +8,13 @@ std::uint64_t BIPInteraction::fresh_id_ = 0;
 
 BIPInteraction::BIPInteraction(const std::string& name) : name_(name), id_(fresh_id_++) {}
 
+const Symbol* BIPPort::component_symbol() const {
+    if (component_symbol_ == nullptr) {
+        component_symbol_ = Symbol::symbol(component_name_);
+    }
+    return component_symbol_;
+}
+
 const Symbol* BIPInteraction::name_symbol() const {
     if (name_symbol_ == nullptr) {
         name_symbol_ = Symbol::symbol(name_);

@@ -23,10 +23,13 @@ public:
 
     const std::string& port_name() const { return port_name_; }
     const std::string& component_name() const { return component_name_; }
+    // The component name's symbol, interned once.
+    const Symbol* component_symbol() const;
 
 private:
     std::string port_name_;
     std::string component_name_;
+    mutable const Symbol* component_symbol_ = nullptr;
 };
 
 // A connector instance: the strong synchronisation of its ports, with an automaton whose one

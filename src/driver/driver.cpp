@@ -360,3 +360,9 @@ bool run_reporting_errors(brannoc::Environment* environment, const std::string& 
     }
     return false;
 }
+
+void keep_until_exit(const void* object) {
+    // Never freed itself, so that nothing it holds is freed when the process ends.
+    static auto* kept = new std::vector<const void*>();
+    kept->push_back(object);
+}

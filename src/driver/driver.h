@@ -126,4 +126,12 @@ void install_out_of_memory_hook();
 // bytes" between two rules; without "allocating N bytes" for a failure of unknown size.
 void report_out_of_memory(const std::bad_alloc& failure);
 
+// Keeps the object, unfreed, until the process ends. What a search built (its tree, its caches
+// by location) can take longer to free, at millions of nodes, than the run's time limit leaves;
+// the system takes it back at once. It stays reachable, which leak checkers accept.
+void keep_until_exit(const void* object);
+template <class T> void keep_until_exit(std::unique_ptr<T> object) {
+    keep_until_exit(static_cast<const void*>(object.release()));
+}
+
 #endif

@@ -2,6 +2,7 @@
 #ifndef TARNWICK_DRIVER_RUN_STEPS_H
 #define TARNWICK_DRIVER_RUN_STEPS_H
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -29,10 +30,12 @@ inline void start_building_deadline(const vostrel::Options& options) {
     vostrel::set_deadline(time_limit >= 0.0 ? vostrel::get_cpu_time() + time_limit : -1.0);
 }
 
-// The building is done: the search keeps its own time limit.
-inline void end_building_deadline() {
+// The building is done: the search keeps its own time limit, what the building left of the
+// run's (negative for no limit).
+inline double end_building_deadline() {
     vostrel::check_deadline();
-    vostrel::set_deadline(-1.0);
+    const double deadline = vostrel::set_deadline(-1.0);
+    return deadline < 0.0 ? -1.0 : std::max(0.0, deadline - vostrel::get_cpu_time());
 }
 
 // What a run stopped by its time limit before the search prints: the engine's time-out line and

@@ -71,11 +71,10 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
     tarnwick::ConcLazyAbsWithKernel& lazy_abstraction = *engine;
     components.lazy_abstraction = std::move(engine);
 
-    end_building_deadline();
+    const double search_limit = end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
-    const double time_limit = options.get_float_option("time_limit");
-    if (time_limit >= 0.0) {
-        lazy_abstraction.set_time_limit(time_limit);
+    if (search_limit >= 0.0) {
+        lazy_abstraction.set_time_limit(search_limit);
     }
 
     const double start = vostrel::get_cpu_time();

@@ -21,6 +21,7 @@
 #include "src/utils/sw_options.h"
 
 #include <ostream>
+#include <utility>
 
 MainComponents::MainComponents() = default;
 MainComponents::~MainComponents() = default;
@@ -100,7 +101,9 @@ void print_state(const tarnwick::ConcPredAbsStateWithKernel* state, std::ostream
 void quit_gracefully(MainComponents& components) {
     if (components.result != nullptr) {
         delete components.result->cex;
-        delete components.result->art;
+        // The tree and the kernel's reduction caches grow with the search: they go with the
+        // process.
+        keep_until_exit(components.result->art);
         components.result.reset();
     }
     components.cex_builder.reset();
@@ -113,7 +116,7 @@ void quit_gracefully(MainComponents& components) {
         components.manager_initialized = false;
         components.environment = nullptr;
     }
-    components.kernel.reset();
+    keep_until_exit(std::move(components.kernel));
     components.front_end.clear();
     vostrel::Options::release_options();
 }

@@ -72,11 +72,10 @@ void analyse(MainComponents& components, const vostrel::Options& options) {
         engine.set_sleep_sets_enabled(true);
     }
 
-    end_building_deadline();
+    const double search_limit = end_building_deadline();
     Logger::log << "Main: Perform abstract reachability analysis." << Logger::end;
-    const double time_limit = options.get_float_option("time_limit");
-    if (time_limit >= 0.0) {
-        engine.set_time_limit(time_limit);
+    if (search_limit >= 0.0) {
+        engine.set_time_limit(search_limit);
     }
     if (options.get_bool_option("guided_search")) {
         Logger::log << "Main: Enable property guided search." << Logger::end;

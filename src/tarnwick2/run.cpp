@@ -18,6 +18,7 @@
 #include "src/utils/sw_options.h"
 
 #include <ostream>
+#include <utility>
 
 MainComponents::MainComponents() = default;
 MainComponents::~MainComponents() = default;
@@ -75,12 +76,14 @@ void print_stat(std::ostream& out, const tarnwick::ConcCEGARResult* result,
 void quit_gracefully(MainComponents& components) {
     if (components.result != nullptr) {
         delete components.result->cex;
-        delete components.result->art;
+        // The tree and the engine's reduction caches grow with the search: they go with the
+        // process.
+        keep_until_exit(components.result->art);
         components.result.reset();
     }
     components.cex_builder.reset();
     components.refiner.reset();
-    components.engine.reset();
+    keep_until_exit(std::move(components.engine));
     components.analysis.reset();
     components.transition_builder.reset();
     if (components.library_started) {

@@ -17,11 +17,13 @@ public:
 // deadline it replaces.
 double set_deadline(double cpu_seconds);
 double deadline();
-// Reads the clock only when a deadline is set.
+// Reads the clock only when a deadline is set. The deadline counts as passed early by what
+// ending the process will cost for the memory it holds (the system takes back its pages), so
+// that the run as a whole keeps to the limit.
 bool deadline_passed();
 // Throws TimeLimitReached once the deadline has passed.
 void check_deadline();
-// The same for loops whose steps are short: the clock is read every 256th call.
+// The same for loops whose steps may be short: the CPU time is read every millisecond at most.
 void poll_deadline();
 
 // Sets a deadline for the length of a scope and then restores the one before.

@@ -5,7 +5,7 @@
 
 #include "tests/brannoc/random_models.h"
 #include "tests/brannoc/smv_reports.h"
-#include "tests/core/parser/line_ends.h"
+#include "tests/support/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +202,9 @@ TEST_F(BrannocCases, LineEndsChangeNoVerdict) {
     const std::string model = "MODULE main\nVAR x : 0..3; -- x\nASSIGN init(x) := 0;\n"
                               "next(x) := (x + 1) mod 4; -- step\nINVARSPEC x != 2\n"
                               "PSLSPEC always -- x\n(x != 3);\nLTLSPEC G x < 4 -- x\n";
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         expect_case({style.name,
-                     line_ends::written(model, style),
+                     test_support::with_line_ends(model, style),
                      {"true", "false", "false"},
                      {{}, {"-bmc"}}});
     }

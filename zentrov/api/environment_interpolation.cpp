@@ -66,6 +66,7 @@ const Term* Environment::get_interpolant(const std::vector<int>& groups_of_a) {
                                                    : mode == 2 ? itp::Interpolator::MCMILLAN_PRIME
                                                                : itp::Interpolator::MCMILLAN;
     itp::Interpolator interpolator(dpll, theory_manager, classifier);
+    interpolator.set_termination_test(termination_test);
     const Term* itp = interpolator.get_interpolant(itp_proof, algorithm);
     if (config.shallow_incrementality && !bt_labels.empty()) {
         // The search assumed the open labels false, so that the formulas they

@@ -89,15 +89,22 @@ void TCCEnvironment::add_constraint(const Term* t) {
         for (const Term* f : definitions) {
             d = mgr->make_and(d, f);
         }
-        env->assert_formula(d);
-        guarded([this] { return env->check(); });
+        assert_background(d);
     }
     enable_dpll_branching(false);
 }
 
-void TCCEnvironment::assert_formula(const Term* f) {
+void TCCEnvironment::assert_background(const Term* f) {
     env->assert_formula(f);
-    guarded([this] { return env->check(); });
+    // A formula refuted as it is asserted (false itself, say) may leave the engine no clause
+    // that says so: the checker keeps the refutation.
+    if (guarded([this] { return env->check(); }) == 0) {
+        background_refuted = true;
+    }
+}
+
+void TCCEnvironment::assert_formula(const Term* f) {
+    assert_background(f);
     // The check made the formula's variables, as decision variables.
     enable_dpll_branching(false);
 }
@@ -145,6 +152,9 @@ const Term* TCCEnvironment::blame(int var) const {
 }
 
 int TCCEnvironment::check(const Term*& out) {
+    if (background_refuted) {
+        return 0;
+    }
     if (guarded([this] { return env->get_dpll_solver()->solve(assumptions); })) {
         num_consistent = assumptions.size();
         return 1;
@@ -162,6 +172,9 @@ bool TCCEnvironment::solve(const Term*& out) {
         ~BranchingOff() { tcc->enable_dpll_branching(false); }
         TCCEnvironment* tcc;
     } off{this};
+    if (background_refuted) {
+        return false;
+    }
     enable_dpll_branching(true);
     DpllSolver* dpll = env->get_dpll_solver();
     if (guarded([this, dpll] { return dpll->solve(assumptions); })) {

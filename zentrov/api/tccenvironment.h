@@ -45,6 +45,8 @@ private:
     // t without the negations at its top; nots counts them.
     static const Term* atom_of(const TermManager* mgr, const Term* t, int* nots);
     const Term* blame(int var) const;
+    // Asserts a background formula and checks it.
+    void assert_background(const Term* f);
 
     // Forwards to the parent's termination test.
     class ParentTermination : public TerminationTest {
@@ -62,6 +64,9 @@ private:
     Configuration config;
     ParentTermination termination;
     bool broken = false;
+    // The background formulas are unsatisfiable by themselves: every check is inconsistent,
+    // without a blamed constraint.
+    bool background_refuted = false;
     std::unique_ptr<Environment> env;
     // The defining constraints of the operators in added constraints.
     std::unique_ptr<ConstraintEncoder> encoder;

@@ -533,8 +533,14 @@ lbool DpllSolver::add_theory_lemmas() {
     if (ghost_level != -1 && ghost_level < decision_level()) {
         cancel_until(static_cast<unsigned>(ghost_level));
     }
+    // Re-elimination takes the search back to the labels and may bring
+    // variables back: the assignment is no longer a model.
+    const bool reappeared = preprocessor_ && preprocessor_->has_reappeared_vars();
     if (!handle_reappeared_vars()) {
         return l_False;
+    }
+    if (reappeared && result == l_Undef) {
+        result = l_True;
     }
     const std::uint64_t n = clauses_.size();
     max_learnts_ = std::max<std::uint64_t>(max_learnts_, n / 3 > 999 ? (n / 3) * 50 : 50000);

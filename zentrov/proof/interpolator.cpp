@@ -161,6 +161,10 @@ const Term* Interpolator::get_interpolant(proof::Proof* root, Algorithm algorith
     mode_ = algorithm;
     std::vector<proof::Proof*> stack{root};
     while (!stack.empty()) {
+        // At the first node, then every 256th.
+        if (termination_test_ != nullptr && (steps_++ & 255) == 0) {
+            (*termination_test_)();
+        }
         proof::Proof* p = stack.back();
         if (cache_.find(p) != cache_.end()) {
             stack.pop_back();

@@ -11,8 +11,10 @@
 #include "zentrov/terms/term.h"
 #include "zentrov/utils/exception.h"
 #include "zentrov/utils/hashmap.h"
+#include "zentrov/utils/terminationtest.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,8 @@ public:
     const Term* find_in_cache(proof::Proof* p) const;
 
     void set_mode(Algorithm a) { mode_ = a; }
+    // Polled while a proof is walked; null for none.
+    void set_termination_test(const TerminationTest* test) { termination_test_ = test; }
 
     // ---- Checking aids, called by no interpolation path -----------------------
     const Term* get_term(const dpll::Clause* c);
@@ -92,6 +96,8 @@ private:
     Algorithm mode_;
     hsh::HashMap<proof::Proof*, const Term*> cache_;
     std::vector<proof::Proof*> split_refs_;
+    const TerminationTest* termination_test_ = nullptr;
+    std::uint32_t steps_ = 0;
 };
 
 } // namespace itp

@@ -17,8 +17,58 @@
 #include "quarl/mm.h"
 
 #include <initializer_list>
+#include <unordered_set>
+#include <vector>
 
 namespace {
+
+// Whether a node's dependencies are those of its two operands, in the same context.
+bool joins_operands(int type) {
+    switch (type) {
+    case EU:
+    case AU:
+    case MINU:
+    case MAXU:
+    case CONS:
+    case EQDEF:
+    case COLON:
+    case IMPLIES:
+    case IFF:
+    case OR:
+    case XOR:
+    case XNOR:
+    case AND:
+    case S:
+    case U:
+    case T:
+    case V:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case UNION:
+    case SETIN:
+    case MOD:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case CONCATENATION:
+    case EXTEND:
+    case WAREAD:
+    case NFUNCTION:
+    case CAST_TO_UNSIGNED_WORD:
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct Request {
     DependencyBase_ptr self;
@@ -48,6 +98,7 @@ struct Request {
     }
 
     Set_t walk(node_ptr expr, node_ptr context, int filter, int time) const;
+    Set_t nest(node_ptr expr, node_ptr context, int filter, int time) const;
     Set_t definition(node_ptr name, int filter, int time) const;
     Set_t define(node_ptr name, int filter, int time) const;
 };
@@ -93,6 +144,39 @@ Set_t Request::define(node_ptr name, int filter, int time) const {
     }
     formula_dependency_store(memo, name, nullptr, filter, preserve_time, time, result);
     return result;
+}
+
+// The dependencies of a nest of connectives that join their operands': the union of the
+// operands' outside the nest, left to right, as the recursion over each connective gives them.
+// The inner connectives are not memoised: each would keep a copy of what lies below it, which
+// for a conjunction of n terms costs n squared over two. One met twice adds nothing new; one
+// memoised already gives its stored set.
+Set_t Request::nest(node_ptr expr, node_ptr context, int filter, int time) const {
+    SetUnion result;
+    std::vector<node_ptr> pending{cdr(expr), car(expr)};
+    std::unordered_set<node_ptr> inner{expr};
+    while (!pending.empty()) {
+        node_ptr part = pending.back();
+        pending.pop_back();
+        if (part == nullptr || !joins_operands(node_get_type(part)) ||
+            !NodeWalker_can_handle(NODE_WALKER(self), part)) {
+            result.add(sub(part, context, filter, time));
+            continue;
+        }
+        if (!inner.insert(part).second) {
+            continue;
+        }
+        bool found = false;
+        Set_t known =
+            formula_dependency_lookup(memo, part, context, filter, preserve_time, time, &found);
+        if (found) {
+            result.add(known);
+            continue;
+        }
+        pending.push_back(cdr(part));
+        pending.push_back(car(part));
+    }
+    return result.release();
 }
 
 Set_t Request::definition(node_ptr name, int filter, int time) const {
@@ -160,6 +244,9 @@ Set_t Request::definition(node_ptr name, int filter, int time) const {
 Set_t Request::walk(node_ptr expr, node_ptr context, int filter, int time) const {
     StackGuard_check(env);
     int type = node_get_type(expr);
+    if (joins_operands(type)) {
+        return nest(expr, context, filter, time);
+    }
     switch (type) {
     case FAILURE:
     case TWODOTS:
@@ -192,47 +279,6 @@ Set_t Request::walk(node_ptr expr, node_ptr context, int filter, int time) const
         }
         return sub(car(expr), context, next_filter, -1);
     }
-
-    case EU:
-    case AU:
-    case MINU:
-    case MAXU:
-    case CONS:
-    case EQDEF:
-    case COLON:
-    case IMPLIES:
-    case IFF:
-    case OR:
-    case XOR:
-    case XNOR:
-    case AND:
-    case S:
-    case U:
-    case T:
-    case V:
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case UNION:
-    case SETIN:
-    case MOD:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case CONCATENATION:
-    case EXTEND:
-    case WAREAD:
-    case NFUNCTION:
-    case CAST_TO_UNSIGNED_WORD:
-        return all({car(expr), cdr(expr)}, context, filter, time);
 
     case EBU:
     case ABU:

@@ -75,6 +75,11 @@ SymbolInfo* take_free_record(SymbCache_ptr self) {
     return record;
 }
 
+bool is_enum_var(int32_t kind, void* type) {
+    return (kind == STT_STATE_VAR || kind == STT_INPUT_VAR || kind == STT_FROZEN_VAR) &&
+           type != nullptr && SymbType_is_enum(SYMB_TYPE(type));
+}
+
 void call_triggers(SymbCache_ptr self, node_ptr name, SymbTableTriggerAction action,
                    const char* log_format) {
     if (self->triggers[action] == nullptr) {
@@ -111,6 +116,9 @@ void new_symbol(SymbCache_ptr self, node_ptr name, int32_t kind, void* field1, v
     self->symbols[self->symbols_index++] = name;
 
     ++kind_counter(self, kind);
+    if (is_enum_var(kind, field1)) {
+        ++self->enum_vars;
+    }
 
     call_triggers(self, name, ST_TRIGGER_SYMBOL_ADD,
                   "SymbCache: Calling add symbol triggers for symbol '%N'\n");
@@ -168,6 +176,9 @@ void remove_symbol(SymbCache_ptr self, node_ptr name) {
     case STT_FROZEN_VAR:
     case STT_VARIABLE_ARRAY:
         --kind_counter(self, record->kind);
+        if (is_enum_var(record->kind, record->field1)) {
+            --self->enum_vars;
+        }
         SymbType_destroy(SYMB_TYPE(record->field1));
         break;
     case STT_FUNCTION:
@@ -555,6 +566,10 @@ int SymbCache_get_state_vars_num(const SymbCache_ptr self) {
 
 int SymbCache_get_input_vars_num(const SymbCache_ptr self) {
     return self->counters[SYMB_CACHE_INPUT_VARS];
+}
+
+int SymbCache_get_enum_vars_num(const SymbCache_ptr self) {
+    return self->enum_vars;
 }
 
 int SymbCache_get_frozen_vars_num(const SymbCache_ptr self) {

@@ -120,6 +120,8 @@ int SymbCache_get_constants_num(const SymbCache_ptr self);
 int SymbCache_get_state_vars_num(const SymbCache_ptr self);
 int SymbCache_get_input_vars_num(const SymbCache_ptr self);
 int SymbCache_get_frozen_vars_num(const SymbCache_ptr self);
+// State, input and frozen variables of an enum type.
+int SymbCache_get_enum_vars_num(const SymbCache_ptr self);
 int SymbCache_get_defines_num(const SymbCache_ptr self);
 int SymbCache_get_functions_num(const SymbCache_ptr self);
 int SymbCache_get_array_defines_num(const SymbCache_ptr self);

@@ -55,6 +55,7 @@ typedef struct SymbCache_TAG {
     uint32_t symbols_empty; // holes
 
     int32_t counters[SYMB_CACHE_COUNTERS];
+    int32_t enum_vars; // the state, input and frozen variables whose type is an enum
 
     // Indexed by SymbTableTriggerAction; null while empty.
     SymbTableTrigger* triggers[3];

@@ -776,7 +776,7 @@ bool SymbTable_contains_infinite_precision_variables(const SymbTable_ptr self) {
 }
 
 bool SymbTable_contains_enum_variables(const SymbTable_ptr self) {
-    return any_var_type(self, SymbType_is_enum);
+    return SymbCache_get_enum_vars_num(self->cache) > 0;
 }
 
 bool SymbTable_contains_word_variables(const SymbTable_ptr self) {

@@ -3,9 +3,9 @@
 
 #include "core/compile/dependency/DependencyBase.h"
 #include "core/compile/dependency/FormulaDependency.h"
-#include "tests/core/compile/flatten_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/utils/assoc.h"
+#include "tests/core/compile/flatten_env.h"
 
 #include <functional>
 #include <memory>
@@ -181,6 +181,77 @@ TEST_F(DependencyTest, ResultsComeFromTheMemoUntilASymbolGoes) {
     Set_t all = Formulae_GetDependencies(st, qname("x"), nullptr, find(NOT, qname("y")));
     EXPECT_EQ((Names{"x", "y"}), texts(all));
     Set_ReleaseSet(all);
+}
+
+// The members in the order the recursion over each connective gives them (left operand first,
+// each where it is first met), on random nests of connectives sharing their operands; only the
+// root of a nest is memoised, so that a conjunction of n terms keeps n + 1 memo entries, not 2n,
+// each inner one a copy of what lies below it.
+TEST_F(DependencyTest, NestsOfConnectivesGiveTermOrderAndMemoiseOnlyTheirRoot) {
+    const int n = 200;
+    for (int k = 0; k < n; ++k) {
+        state_var("x" + std::to_string(k), boolean());
+    }
+    const auto x = [&](int k) { return qname("x" + std::to_string(k)); };
+    const auto in_order = [&](Set_t set) {
+        std::vector<std::string> members;
+        for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it);
+             it = Set_GetNextIter(it)) {
+            members.push_back(shown(Set_GetMember(set, it)));
+        }
+        Set_ReleaseSet(set);
+        return members;
+    };
+    // The memo exists once a first query made it (with its own functions to free entries).
+    Set_ReleaseSet(Formula_GetDependencies(st, x(0), nullptr));
+    hash_ptr memo = SymbTable_get_handled_hash_ptr(st, "fdh", nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
+    node_ptr chain = x(n - 1);
+    for (int k = n - 2; k >= 0; --k) {
+        chain = find(AND, x(k), chain);
+    }
+    const int before = memo->entry_count;
+    std::vector<std::string> expected;
+    for (int k = 0; k < n; ++k) {
+        expected.push_back("x" + std::to_string(k));
+    }
+    EXPECT_EQ(expected, in_order(Formula_GetDependencies(st, chain, nullptr)));
+    EXPECT_EQ(before + n, memo->entry_count);
+
+    // Each node joins two earlier ones (numbers and variables first): subterms are shared.
+    const int types[] = {AND, OR, PLUS, EQUAL, LT, IFF, NOTEQUAL};
+    std::mt19937 random(7);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<node_ptr> pool;
+        for (int k = 0; k < 6; ++k) {
+            pool.push_back(random() % 4 == 0 ? num(static_cast<int>(random() % 3))
+                                             : x(static_cast<int>(random() % 12)));
+        }
+        for (int k = 0; k < 40; ++k) {
+            node_ptr left = pool[random() % pool.size()];
+            node_ptr right = pool[random() % pool.size()];
+            pool.push_back(find(types[random() % 7], left, right));
+        }
+        // The recursion's order: a depth-first walk, left operand first.
+        std::vector<std::string> walked;
+        std::set<std::string> met;
+        std::function<void(node_ptr)> walk = [&](node_ptr e) {
+            if (node_get_type(e) == NUMBER) {
+                return;
+            }
+            if (node_get_type(e) == DOT) {
+                if (met.insert(shown(e)).second) {
+                    walked.push_back(shown(e));
+                }
+                return;
+            }
+            walk(car(e));
+            walk(cdr(e));
+        };
+        walk(pool.back());
+        EXPECT_EQ(walked, in_order(Formula_GetDependencies(st, pool.back(), nullptr)));
+    }
 }
 
 // Random DEFINE graphs: each DEFINE's body combines variables of every kind, constants, calls,

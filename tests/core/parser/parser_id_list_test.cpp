@@ -1,7 +1,7 @@
 // The identifier-list file reader.
 
-#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
+#include "tests/support/line_ends.h"
 
 #include "core/parser/parser_id_list.h"
 #include "core/utils/node_list.h"
@@ -136,16 +136,16 @@ TEST_F(ParserIdListTest, ErrorsReportTheLineAndTokenAndEndTheRead) {
 
 // CR, LF and CRLF each end a line and a comment.
 TEST_F(ParserIdListTest, EveryLineEndEndsALine) {
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         SCOPED_TRACE(style.name);
         ParserIdList_reset(parser);
         EXPECT_EQ(std::make_pair(false, std::string()),
-                  read(line_ends::written("a -- b\nc /-- d\ne --/ f", style)));
+                  read(test_support::with_line_ends("a -- b\nc /-- d\ne --/ f", style)));
         EXPECT_EQ((std::vector<std::string>{"(ATOM a)", "(ATOM c)", "(ATOM f)"}), ids());
         ParserIdList_reset(parser);
         EXPECT_EQ(std::make_pair(true, std::string("\nIn id list file line 4: at token \"\": "
                                                    "syntax error\n")),
-                  read(line_ends::written("a -- b\n/-- c\nd --/\nb.", style)));
+                  read(test_support::with_line_ends("a -- b\n/-- c\nd --/\nb.", style)));
     }
 }
 

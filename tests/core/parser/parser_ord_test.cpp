@@ -1,7 +1,7 @@
 // The variable-ordering file reader.
 
-#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
+#include "tests/support/line_ends.h"
 
 #include "core/parser/parser_ord.h"
 #include "core/utils/node_list.h"
@@ -187,12 +187,13 @@ TEST_F(ParserOrdTest, LinesCountFromOneInEveryRead) {
 // CR, LF and CRLF each end a line and a comment, in a text and in a file.
 TEST_F(ParserOrdTest, EveryLineEndEndsALine) {
     unset_batch(opts);
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         SCOPED_TRACE(style.name);
         ParserOrd_reset(parser);
-        EXPECT_EQ("", read(line_ends::written("a -- b\nc", style).c_str()));
+        EXPECT_EQ("", read(test_support::with_line_ends("a -- b\nc", style).c_str()));
         EXPECT_EQ((std::vector<std::string>{"(DOT Nil (ATOM a))", "(DOT Nil (ATOM c))"}), names());
-        const std::string bad = line_ends::written("a -- b\n\"q\nr\" /-- c\nd --/\ne[", style);
+        const std::string bad =
+            test_support::with_line_ends("a -- b\n\"q\nr\" /-- c\nd --/\ne[", style);
         EXPECT_EQ("\nfile stdin: line 5: at token \"\": syntax error\n", read(bad.c_str()));
         FILE* file = std::fopen(write_file("vars.ord", bad).c_str(), "r");
         ParserOrd_parse_from_file(parser, file);

@@ -1,7 +1,7 @@
 // The model scanner: tokens as the grammar sees them, lexical errors, lines and comments.
 
-#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
+#include "tests/support/line_ends.h"
 
 #include "core/utils/word_number.h"
 
@@ -253,9 +253,9 @@ TEST_F(SmvScannerTest, EveryLineEndEndsALine) {
     const std::string text = "MODULE main -- one\nVAR x : boolean; /-- two\nthree --/ \"q\nr\" : "
                              "boolean;\nINIT x -- & FALSE\n\n# 40 \"model.smv\"\nTRANS x\n"
                              "INVAR \"q\nr\" -- last";
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         SCOPED_TRACE(style.name);
-        node_ptr modules = model(line_ends::written(text, style));
+        node_ptr modules = model(test_support::with_line_ends(text, style));
         ASSERT_NE(nullptr, modules) << take_error();
         std::vector<node_ptr> sections;
         for (node_ptr s = cdr(car(modules)); s != nullptr; s = cdr(s)) {

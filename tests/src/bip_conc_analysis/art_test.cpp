@@ -9,6 +9,7 @@
 
 #include "src/analysis/abstract_state.h"
 #include "src/cfa/cfa.h"
+#include "tests/support/small_stack.h"
 
 namespace tarnwick {
 namespace {
@@ -187,6 +188,44 @@ TEST_F(InteractionTreeTest, DeletingSubtrees) {
     EXPECT_EQ(at(art, *probe), 0u) << "the set stays, empty";
     EXPECT_TRUE(root->children().empty());
     delete probe;
+}
+
+// A tree far deeper than a small stack holds frames for: drawing it, deleting a subtree and
+// deleting the tree walk it without recursion.
+TEST_F(InteractionTreeTest, DeepTreesNeedNoDeepStack) {
+    BIPInteraction* step = interaction("step", 20);
+    test_support::on_small_stack(
+        [this, step] {
+            auto art = std::make_unique<ART>();
+            ART::ARTNode* node = art->create_node(state("a0", "b0"));
+            art->set_root(node);
+            const std::size_t depth = 10000;
+            ART::ARTNode* middle = nullptr;
+            for (std::size_t i = 1; i < depth; ++i) {
+                node = node->add_child(step, state(i % 2 == 1 ? "a1" : "a0", "b0"));
+                middle = i == depth / 2 ? node : middle;
+            }
+            const std::string text = dot(*art);
+            std::size_t edges = 0;
+            for (std::size_t at = text.find(" -> "); at != std::string::npos;
+                 at = text.find(" -> ", at + 1)) {
+                ++edges;
+            }
+            EXPECT_EQ(edges, depth - 1);
+            // The deepest edge statement comes first, the root's last.
+            EXPECT_LT(text.find(std::to_string(node->parent()->id()) + " -> "),
+                      text.find(std::to_string(art->root()->id()) + " -> "));
+
+            ART::ARTNode* parent = middle->parent();
+            delete middle;
+            EXPECT_EQ(art->size(), depth / 2);
+            EXPECT_EQ(art->removed(), depth / 2);
+            EXPECT_EQ(art->leaves().size(), 1u);
+            EXPECT_TRUE(art->leaves().contains(parent));
+            EXPECT_TRUE(parent->children().empty());
+            art.reset();
+        },
+        128);
 }
 
 // The node under which an internal interaction labels a child frees it once no child hangs

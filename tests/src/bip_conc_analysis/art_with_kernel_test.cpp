@@ -13,6 +13,7 @@
 #include "src/analysis/abstract_state.h"
 #include "src/cfa/cfa.h"
 #include "src/cfa/interaction.h"
+#include "tests/support/small_stack.h"
 
 namespace tarnwick {
 namespace {
@@ -351,6 +352,43 @@ TEST_F(ARTTest, RestatingMovesANodeBetweenLocations) {
     std::ostringstream out;
     bare->build_dot_node(out);
     EXPECT_EQ(out.str(), std::to_string(bare->id()) + " [ shape=circle, label=\"\" ];");
+}
+
+// A tree far deeper than a small stack holds frames for: drawing it, deleting a subtree and
+// deleting the tree walk it without recursion.
+TEST_F(ARTTest, DeepTreesNeedNoDeepStack) {
+    test_support::on_small_stack(
+        [this] {
+            auto art = std::make_unique<ARTWithKernel>();
+            ARTWithKernel::ARTNode* node = art->create_node(at(a0, b0));
+            art->set_root(node);
+            const std::size_t depth = 10000;
+            ARTWithKernel::ARTNode* middle = nullptr;
+            for (std::size_t i = 1; i < depth; ++i) {
+                node =
+                    node->add_child(edge_label(i % 2 == 1 ? p : r), at(i % 2 == 1 ? a1 : a0, b0));
+                middle = i == depth / 2 ? node : middle;
+            }
+            std::ostringstream out;
+            art->build_dot(out);
+            EXPECT_EQ(count(out.str(), "shape=circle"), depth);
+            EXPECT_EQ(count(out.str(), " -> "), depth - 1);
+            // The deepest edge statement comes first, the root's last.
+            EXPECT_LT(out.str().find(std::to_string(node->parent()->id()) + " -> "),
+                      out.str().find(std::to_string(art->root()->id()) + " -> "));
+
+            ARTWithKernel::ARTNode* parent = middle->parent();
+            delete middle;
+            EXPECT_EQ(art->size(), depth / 2);
+            EXPECT_EQ(art->removed(), depth / 2);
+            EXPECT_EQ(leaves_of(*art), std::vector<ARTWithKernel::ARTNode*>{parent});
+            // The two locations alternate along the path.
+            EXPECT_EQ(count_at(*art, art->root()->state()->conc_location()) +
+                          count_at(*art, parent->state()->conc_location()),
+                      depth / 2);
+            art.reset();
+        },
+        128);
 }
 
 TEST_F(ARTTest, DotText) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/analysis/undecided_answers.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 #include "tests/src/bip_conc_analysis/interaction_engine_fixture.h"
 #include "tests/support/explorer/bip_explorer.h"
 
@@ -73,6 +74,28 @@ TEST_F(InteractionEngineRun, VerdictsAgreeWithTheFixturesStatedVerdicts) {
             EXPECT_EQ(result->art->size(), result->art->created() - result->art->removed());
         }
     }
+}
+
+// Independent components with the target on the last: the error child is explored first and
+// the tree grows by one node a component.
+TEST_F(InteractionEngineRun, IndependentComponentsGrowTheTreeByOneNodeEach) {
+    std::uint64_t sizes[2] = {0, 0};
+    for (const int n : {6, 12}) {
+        load(independent_components(n));
+        EXPECT_EQ(run().status, ConcCEGARResult::NOT_SAFE) << n;
+        sizes[n / 12] = result->art->size();
+    }
+    EXPECT_EQ(sizes[1] - sizes[0], 6u);
+}
+
+// The philosophers with their deadlock monitor under partial-order reduction: each target
+// closure goes through the philosopher whose enablers close smallest.
+TEST_F(InteractionEngineRun, TheMonitoredPhilosophersStaySmallUnderReduction) {
+    load(philosophers_with_monitor(6));
+    RunSettings settings;
+    settings.por = true;
+    EXPECT_EQ(run(settings).status, ConcCEGARResult::SAFE);
+    EXPECT_LE(result->art->size(), 500u);
 }
 
 TEST_F(InteractionEngineRun, InternalEdgesAreStepsOfTheirComponentAlone) {

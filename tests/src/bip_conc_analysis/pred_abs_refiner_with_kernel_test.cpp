@@ -11,6 +11,8 @@
 #include "src/analysis/pred_abs_precision.h"
 #include "src/analysis/predicate.h"
 #include "src/bip_conc_analysis/conc_pred_abs_precision.h"
+#include "src/utils/time_limit.h"
+#include "src/utils/util.h"
 #include "tests/src/bip_conc_analysis/kernel_cex_fixture.h"
 
 namespace tarnwick::testing {
@@ -236,6 +238,36 @@ TEST_F(RefinerTest, AGuardFalseByItselfLendsItsAtoms) {
     EXPECT_TRUE(all_mention(global_texts(), "y$c1"));
     EXPECT_EQ(cex->bt_point_index(), cex->pivot_index());
     EXPECT_FALSE(r->refine(*cex, *precision));
+}
+
+// The time limit of the search stops a refinement before an interpolant is asked for, and the
+// library's deadline stops the solver's extraction of one: either way nothing is learnt and the
+// stop passes on as the checker's time limit.
+TEST_F(RefinerTest, TheTimeLimitStopsARefinement) {
+    load(once_model());
+    ErrorMgr_ptr errors = (ErrorMgr_ptr)BrannocEnv_get_value(env, ENV_ERROR_MANAGER);
+    for (const bool inside_the_solver : {false, true}) {
+        SCOPED_TRACE(inside_the_solver);
+        fresh_precision();
+        // Under a library deadline the path's solver polls it.
+        ErrorMgr_set_deadline(errors, vostrel::get_cpu_time() + 3600.0);
+        std::unique_ptr<CExWithKernel> cex = cex_of({{"c2"}, {"c1"}, {"c2"}, {"c1"}});
+        ASSERT_EQ(cex->status(), CExWithKernel::SPURIOUS);
+        auto r = refiner(1);
+        {
+            // A deadline of 0 CPU-s has passed.
+            ErrorMgr_set_deadline(errors, inside_the_solver ? 0.0 : -1.0);
+            vostrel::DeadlineScope deadline(inside_the_solver ? -1.0 : 0.0);
+            EXPECT_THROW(r->refine(*cex, *precision), vostrel::TimeLimitReached);
+        }
+        ErrorMgr_set_deadline(errors, -1.0);
+        EXPECT_TRUE(local_texts("c1").empty());
+        EXPECT_TRUE(global_texts().empty());
+        EXPECT_EQ(cex->bt_point(), nullptr);
+        // The library's handler stack is as before: a later error still reaches its guard.
+        EXPECT_TRUE(raises_library_error(
+            [&] { ErrorMgr_internal_error(errors, "after the stopped refinement"); }));
+    }
 }
 
 TEST_F(RefinerTest, StatisticsText) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "src/bip_conc_analysis/art_with_kernel.h"
 #include "src/bip_conc_analysis/reduced_sets.h"
 #include "src/symexec/transition.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 #include "tests/src/bip_conc_analysis/interaction_engine_fixture.h"
 #include "tests/src/bip_kernel_new/kernel_run.h"
 #include "tests/support/explorer/bip_explorer.h"
@@ -337,6 +339,34 @@ KeptMembers kept_members(const ReducedSets::Location& at, const ReducedSets::mem
     return kept;
 }
 
+// Whether a step of the explorer is a member of a kept set, and whether it touches a member's
+// component.
+struct KeptSteps {
+    const explorer::Definition& definition;
+    KeptMembers kept;
+
+    bool is_member(const explorer::StepChoice& choice) const {
+        if (choice.connector != nullptr) {
+            return kept.connectors.count(choice.connector->name) != 0;
+        }
+        const explorer::Component& component = definition.components[choice.component];
+        const explorer::Transition& t = component.transitions[choice.transitions->front()];
+        return kept.internal_steps.count(
+                   {component.name, component.places[t.from], component.places[t.to]}) != 0;
+    }
+    bool touches(const explorer::StepChoice& choice) const {
+        if (choice.connector == nullptr) {
+            return kept.components.count(definition.components[choice.component].name) != 0;
+        }
+        for (const explorer::Participant& participant : choice.connector->participants) {
+            if (kept.components.count(definition.components[participant.component].name) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 class PersistenceOracle : public InteractionEngineTest {
 protected:
     // Whether the concrete state lies in the state's regions: the regions, the meaning of every
@@ -384,6 +414,34 @@ protected:
         return result->result_kind() == brannoc::SolverResult::SATISFIABLE;
     }
 
+    // From the state, every path of steps outside the set: none touches a member's component,
+    // and, when `target_too`, none reaches the target.
+    void check_paths_outside(const explorer::State& start, const KeptSteps& steps,
+                             const ConcreteStates& concrete, const std::string& where,
+                             bool target_too) const {
+        explorer::StateSet seen(concrete.semantics().width());
+        seen.insert(start);
+        std::vector<explorer::State> pending{start};
+        while (!pending.empty()) {
+            const explorer::State from = pending.back();
+            pending.pop_back();
+            ASSERT_FALSE(target_too && concrete.semantics().is_target(from))
+                << where << ": the target is reached outside the target closure";
+            bool touched = false;
+            concrete.semantics().successors(
+                from, [&](const explorer::StepChoice& choice, const explorer::State& next) {
+                    if (steps.is_member(choice)) {
+                        return;
+                    }
+                    touched = touched || steps.touches(choice);
+                    if (seen.insert(next).second) {
+                        pending.push_back(next);
+                    }
+                });
+            ASSERT_FALSE(touched) << where << ": a step outside the set touches its components";
+        }
+    }
+
     // In every concrete state of the node's regions that the explorer reaches, some member can
     // fire, and no path of steps outside the set touches a member's component.
     void check_kept_set(const ConcPredAbsState& state, const ReducedSets::Location& at,
@@ -395,30 +453,8 @@ protected:
             return;
         }
         ++counts.kept_sets;
-        const KeptMembers kept = kept_members(at, members);
-        const explorer::Definition& definition = concrete.definition();
-        const auto is_member = [&](const explorer::StepChoice& choice,
-                                   const explorer::State& from) {
-            if (choice.connector != nullptr) {
-                return kept.connectors.count(choice.connector->name) != 0;
-            }
-            const explorer::Component& component = definition.components[choice.component];
-            const explorer::Transition& t = component.transitions[choice.transitions->front()];
-            (void)from;
-            return kept.internal_steps.count(
-                       {component.name, component.places[t.from], component.places[t.to]}) != 0;
-        };
-        const auto touches = [&](const explorer::StepChoice& choice) {
-            if (choice.connector == nullptr) {
-                return kept.components.count(definition.components[choice.component].name) != 0;
-            }
-            for (const explorer::Participant& participant : choice.connector->participants) {
-                if (kept.components.count(definition.components[participant.component].name) != 0) {
-                    return true;
-                }
-            }
-            return false;
-        };
+        const KeptSteps steps{concrete.definition(), kept_members(at, members)};
+        const std::string where = text + "\nat " + at.location().to_string();
         for (const explorer::State& start : *candidates) {
             if (!in_regions(state, precision, concrete, start)) {
                 continue;
@@ -427,35 +463,35 @@ protected:
             bool member_fires = false;
             concrete.semantics().successors(
                 start, [&](const explorer::StepChoice& choice, const explorer::State&) {
-                    member_fires = member_fires || is_member(choice, start);
+                    member_fires = member_fires || steps.is_member(choice);
                 });
-            ASSERT_TRUE(member_fires) << text << "\nat " << at.location().to_string();
-            explorer::StateSet seen(concrete.semantics().width());
-            seen.insert(start);
-            std::vector<explorer::State> pending{start};
-            while (!pending.empty()) {
-                const explorer::State from = pending.back();
-                pending.pop_back();
-                bool touched = false;
-                concrete.semantics().successors(
-                    from, [&](const explorer::StepChoice& choice, const explorer::State& next) {
-                        if (is_member(choice, from)) {
-                            return;
-                        }
-                        touched = touched || touches(choice);
-                        if (seen.insert(next).second) {
-                            pending.push_back(next);
-                        }
-                    });
-                ASSERT_FALSE(touched) << text << "\nat " << at.location().to_string()
-                                      << ": a step outside the set touches its components";
-            }
+            ASSERT_TRUE(member_fires) << where;
+            check_paths_outside(start, steps, concrete, where, false);
+        }
+    }
+
+    // A target closure needs no rule: from every concrete state the explorer reaches at its
+    // location, no path of steps outside it reaches the target, and none touches a component of
+    // its members.
+    void check_target_closure(const ReducedSets::Location& at,
+                              const ReducedSets::members_t& members, const ConcreteStates& concrete,
+                              const std::string& text, OracleCounts& counts) const {
+        const std::vector<explorer::State>* starts = concrete.at(at.location());
+        if (starts == nullptr) {
+            return;
+        }
+        ++counts.kept_sets;
+        const KeptSteps steps{concrete.definition(), kept_members(at, members)};
+        const std::string where = text + "\nat " + at.location().to_string();
+        for (const explorer::State& start : *starts) {
+            ++counts.concrete_states;
+            check_paths_outside(start, steps, concrete, where, true);
         }
     }
 
     // The second program's search with the reduction, then every node where it keeps a set.
     void check_interaction_engine(const std::string& text, const ConcreteStates& concrete,
-                                  OracleCounts& counts) {
+                                  OracleCounts& counts, OracleCounts& target_counts) {
         load(text);
         RunSettings settings;
         settings.por = true;
@@ -479,12 +515,15 @@ protected:
                 check_kept_set(*state, at, *kept, analysis->pred_abs_precision(), concrete, text,
                                counts);
             }
+            if (const std::optional<ReducedSets::members_t> target = sets.progress_set(at)) {
+                check_target_closure(at, *target, concrete, text, target_counts);
+            }
         }
     }
 
     // The same for the first program at its scheduling points.
     void check_kernel_engine(const std::string& text, const ConcreteStates& concrete,
-                             OracleCounts& counts) {
+                             OracleCounts& counts, OracleCounts& target_counts) {
         KernelRun kernel_run(*api, text, true, false);
         kernel_run.engine->set_time_limit(0.5);
         const ConcCEGARWithKernelResult& outcome = kernel_run.reach(*api);
@@ -506,13 +545,18 @@ protected:
                 check_kept_set(*state, at, *kept, kernel_run.analysis->conc_precision(), concrete,
                                text, counts);
             }
+            if (const std::optional<ReducedSets::members_t> target =
+                    kernel.reduced_sets().progress_set(at)) {
+                check_target_closure(at, *target, concrete, text, target_counts);
+            }
         }
     }
 };
 
 // Random models with guards over their components' data, shared and independent components and
-// targets on one or two components, with the fixture whose guards decide which member fires.
-// Each search stops after half a CPU-second: the sets its tree keeps are checked all the same.
+// targets on one or two components, with the fixture whose guards decide which member fires and
+// the philosophers whose deadlock monitor needs them all stuck. Each search stops after half a
+// CPU-second: the sets and target closures its tree keeps are checked all the same.
 TEST_F(PersistenceOracle, KeptSetsAreSoundInBothPrograms) {
     explorer::RandomModelParameters parameters;
     parameters.max_components = 4;
@@ -522,27 +566,32 @@ TEST_F(PersistenceOracle, KeptSetsAreSoundInBothPrograms) {
     parameters.max_constant = 3;
     parameters.value_bound = 4;
     parameters.max_multi_port_connectors = 2;
-    std::vector<std::string> texts{model_file("guards_decide_member")};
+    std::vector<std::string> texts{model_file("guards_decide_member"),
+                                   philosophers_with_monitor(4)};
     const std::size_t sample = test_support::sample_size<std::size_t>(17, 33);
     for (std::uint64_t seed = 1; texts.size() < sample && seed < 200; ++seed) {
         texts.push_back(explorer::random_model(seed, parameters));
     }
     OracleCounts interaction_counts;
     OracleCounts kernel_counts;
+    OracleCounts interaction_targets;
+    OracleCounts kernel_targets;
     for (const std::string& text : texts) {
         const explorer::Model model = explorer::Model::from_text(text);
         const ConcreteStates concrete(model, 3000);
         if (!concrete.complete()) {
             continue;
         }
-        check_interaction_engine(text, concrete, interaction_counts);
-        check_kernel_engine(text, concrete, kernel_counts);
+        check_interaction_engine(text, concrete, interaction_counts, interaction_targets);
+        check_kernel_engine(text, concrete, kernel_counts, kernel_targets);
         if (HasFatalFailure()) {
             return;
         }
     }
     EXPECT_GT(interaction_counts.concrete_states, 0u);
     EXPECT_GT(kernel_counts.concrete_states, 0u);
+    EXPECT_GT(interaction_targets.concrete_states, 0u);
+    EXPECT_GT(kernel_targets.concrete_states, 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "src/bip_kernel_new/bip_kernel_new.h"
 #include "src/cfa/cfa_transformer.h"
 #include "src/cfa/interference.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 #include "tests/src/cfa/cfa_helpers.h"
 
 namespace tarnwick {
@@ -278,6 +280,49 @@ TEST_F(KernelTest, TheTargetClosureOfAComponentShortOfItsTargetIsStartedAlone) {
     child_at(root, {{"a", "I_a0"}, {"b", "b1"}, {"c", "I_c0"}, {"d", "d0"}}, &interaction("bq"));
     EXPECT_EQ(started(smaller->complete(root)), (Names{"ap", "ac", "cr"}));
     EXPECT_TRUE(root.fully_expanded());
+}
+
+// An interaction that takes every component short of its target onto one starts first, as the
+// interaction engine explores an error child first; the others keep their order.
+TEST_F(KernelTest, InteractionsThatCompleteTheTargetStartFirst) {
+    const std::string connectors = "    connector Solo_t bq(b.q)\n"
+                                   "    connector Solo_t cr(c.r)\n"
+                                   "    connector Solo_t ap(a.p)\n";
+    load(model(plain_a, connectors, "a.a1"));
+    auto k = kernel(false, false);
+    EXPECT_EQ(started(k->run(root_at(all_waiting))), (Names{"ap", "bq", "cr"}));
+    // With two target components, a step of one completes nothing until the other is there.
+    load(model(plain_a, connectors, "a.a1, c.c1"));
+    auto both = kernel(false, false);
+    EXPECT_EQ(started(both->run(root_at(all_waiting))), (Names{"bq", "cr", "ap"}));
+    EXPECT_EQ(started(both->run(root_at({{"a", "a1"}, {"b", "I_b0"}, {"c", "I_c0"}, {"d", "d0"}}))),
+              (Names{"cr", "bq"}));
+}
+
+// The monitor's det needs every philosopher stuck: at a location where p0 and p2 are not, its
+// target closure may go through p0's left fork, held by p3, which brings in p3's right step, or
+// through p2's left fork, which only p1 waits for: the smaller closure is kept.
+TEST_F(KernelTest, ADisabledTargetStepTakesTheMissingPortWhoseEnablersCloseSmallest) {
+    load(testing::philosophers_with_monitor(4));
+    auto k = kernel(true, false);
+    std::unique_ptr<ConcPredAbsStateWithKernel> state(state_at({{"p0", "I_THINK"},
+                                                                {"p1", "I_HAS1"},
+                                                                {"p2", "I_THINK"},
+                                                                {"p3", "I_HAS1"},
+                                                                {"f0", "I_USED"},
+                                                                {"f1", "I_USED"},
+                                                                {"f2", "I_FREE"},
+                                                                {"f3", "I_FREE"},
+                                                                {"mon", "I_WATCH"}}));
+    ReducedSets& sets = k->reduced_sets();
+    ReducedSets::Location& at = sets.at(state->conc_location());
+    const std::optional<ReducedSets::members_t> closure = sets.progress_set(at);
+    ASSERT_TRUE(closure.has_value());
+    Names members;
+    for (const std::size_t i : *closure) {
+        members.push_back(at.enabled()[i].interaction->name());
+    }
+    EXPECT_EQ(members, (Names{"tr1", "tl2"}));
 }
 
 // Enabled by ports alone, a guarded interaction may not complete: without an analysis to show

@@ -10,6 +10,7 @@
 
 #include "src/analysis/undecided_answers.h"
 #include "tests/expression_api/api_env.h"
+#include "tests/src/bip_conc_analysis/growth_models.h"
 #include "tests/src/bip_kernel_new/kernel_run.h"
 #include "tests/support/explorer/bip_explorer.h"
 #include "tests/support/test_scale.h"
@@ -183,6 +184,28 @@ TEST_F(KernelEngineOracle, CyclesLeftByTheReductionNeverHideTheTarget) {
             }
         }
     }
+}
+
+// Independent components with the target on the last: the tree takes the target's interaction
+// first and grows by one node a component, as the interaction engine's does.
+TEST_F(KernelEngineOracle, IndependentComponentsGrowTheTreeByOneNodeEach) {
+    std::uint64_t sizes[2] = {0, 0};
+    for (const int n : {6, 12}) {
+        testing::KernelRun run(*api, testing::independent_components(n), false, false);
+        const ConcCEGARWithKernelResult& result = run.reach(*api);
+        EXPECT_EQ(result.status, ConcCEGARWithKernelResult::NOT_SAFE) << n;
+        sizes[n / 12] = result.art->size();
+    }
+    EXPECT_EQ(sizes[1] - sizes[0], 6u);
+}
+
+// The philosophers with their deadlock monitor under partial-order reduction: each target
+// closure goes through the philosopher whose enablers close smallest.
+TEST_F(KernelEngineOracle, TheMonitoredPhilosophersStaySmallUnderReduction) {
+    testing::KernelRun run(*api, testing::philosophers_with_monitor(6), true, false);
+    const ConcCEGARWithKernelResult& result = run.reach(*api);
+    EXPECT_EQ(result.status, ConcCEGARWithKernelResult::SAFE);
+    EXPECT_LE(result.art->size(), 2500u);
 }
 
 // Three components whose initialisations decide whether their one interaction can fire.

@@ -48,6 +48,15 @@ private:
     std::string path_;
 };
 
+// The occurrences of `part` in the text.
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::vector<checker_runs::Outcome> run_all(const std::vector<checker_runs::Run>& runs) {
     return checker_runs::run_all(runs, checker_runs::parallel_jobs(), 300);
 }
@@ -185,16 +194,79 @@ TEST(Reports, TreeFiguresAndDumpFiles) {
                   (std::vector<std::string>{model + ".dot", model + ".prec", model + "_ART.dot"}));
         const std::string art = read_text_file(directories[i] + "/" + model + "_ART.dot");
         EXPECT_EQ(art.rfind("digraph ART { \n", 0), 0u) << art.substr(0, 40);
-        std::size_t nodes = 0;
-        for (std::size_t at = art.find("[ shape=circle"); at != std::string::npos;
-             at = art.find("[ shape=circle", at + 1)) {
-            ++nodes;
-        }
-        EXPECT_EQ(nodes, size);
+        EXPECT_EQ(count_of(art, "[ shape=circle"), size);
         if (runs[i].name == "tarnwick2") {
             EXPECT_EQ(checker_runs::figure(out, "  Number of global transfers"),
                       checker_runs::figure(out, "  Number of transfers"));
         }
+    }
+}
+
+// One component walking a chain of `length` places by internal transitions; the target place is
+// never entered. Every step of the search goes one place further: the tree is a path.
+std::string chain_model(int length) {
+    std::string places = "s0";
+    std::string steps;
+    for (int i = 1; i <= length; ++i) {
+        places += ", s" + std::to_string(i);
+        steps += "    internal from s" + std::to_string(i - 1) + " to s" + std::to_string(i) + "\n";
+    }
+    return "package Chain\n"
+           "  port type S()\n"
+           "  atom type A()\n"
+           "    export port S p()\n"
+           "    place " +
+           places +
+           ", goal\n"
+           "    initial to s0\n" +
+           steps +
+           "    on p from goal to goal\n"
+           "  end\n"
+           "  connector type Solo(S p)\n"
+           "    define p\n"
+           "  end\n"
+           "  compound type Top()\n"
+           "    component A a()\n"
+           "    connector Solo k(a.p)\n"
+           "  end\n"
+           "end\n"
+           "BIPTARGET (a.goal)\n";
+}
+
+// A tree thousands of nodes deep, on a stack that holds a walk over it by recursion a few
+// hundred nodes deep only: both programs end with their report and status 0, also when they
+// draw the tree, and the drawing holds every node and edge.
+TEST(Reports, DeepTreesOnASmallStack) {
+    ScratchDirectory scratch;
+    const std::string model = "chain.bip";
+    std::ofstream(scratch.path() + "/" + model) << chain_model(3000);
+    std::vector<checker_runs::Run> runs;
+    for (const Checker& program : checkers) {
+        for (const bool draw : {false, true}) {
+            const std::string directory =
+                scratch.path() + "/" + program.name + (draw ? "_drawn" : "");
+            fs::create_directory(directory);
+            std::vector<std::string> arguments = {"--verbosity_level=-2", "../" + model};
+            if (draw) {
+                arguments.insert(arguments.begin(), "--dump_art");
+            }
+            runs.push_back({program.path, program.name, arguments, directory, 256});
+        }
+    }
+    const auto outcomes = run_all(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(checker_runs::command_line(runs[i]));
+        const std::string& out = outcomes[i].out;
+        ASSERT_EQ(outcomes[i].status, 0) << outcomes[i].err;
+        EXPECT_EQ(checker_runs::verdict(out), "Safe.");
+        const unsigned long size = std::stoul(checker_runs::figure(out, "ART size"));
+        EXPECT_GT(size, 3000u);
+        if (runs[i].arguments.front() != "--dump_art") {
+            continue;
+        }
+        const std::string art = read_text_file(runs[i].directory + "/" + model + "_ART.dot");
+        EXPECT_EQ(count_of(art, "[ shape=circle"), size);
+        EXPECT_EQ(count_of(art, " [ label="), size - 1);
     }
 }
 

@@ -110,6 +110,11 @@ void run_each(const std::function<std::optional<Run>()>& next, unsigned jobs, un
                 const rlimit memory{bytes, bytes};
                 setrlimit(RLIMIT_AS, &memory);
             }
+            if (run.stack_kilobytes != 0) {
+                const rlim_t bytes = static_cast<rlim_t>(run.stack_kilobytes) << 10;
+                const rlimit stack{bytes, bytes};
+                setrlimit(RLIMIT_STACK, &stack);
+            }
             if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
                 _exit(126);
             }

@@ -20,6 +20,7 @@ struct Run {
     std::string name;    // its argv[0]
     std::vector<std::string> arguments;
     std::string directory; // working directory; empty: the caller's own
+    unsigned stack_kilobytes = 0; // the stack limit of the run; 0: the caller's own
 };
 
 struct Outcome {

@@ -127,6 +127,31 @@ TEST_F(ConstraintChecker, BackgroundFormulasAndCaseSplits) {
     EXPECT_EQ(out.repr, ac.repr);
 }
 
+// Background formulas that are false by themselves, whether the term manager folds them to
+// false or the engine meets the clash: no check or search is consistent any more, with or
+// without assumptions.
+TEST_F(ConstraintChecker, BackgroundFormulasFalseByThemselves) {
+    const zent_term ab = eq(0, 1);
+    const zent_term cd = eq(2, 3);
+    const std::vector<zent_term> backgrounds = {
+        zent_make_false(env), zent_make_and(env, ab, zent_make_not(env, ab)),
+        zent_make_and(env, zent_make_or(env, ab, cd),
+                      zent_make_and(env, zent_make_not(env, ab), zent_make_not(env, cd)))};
+    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        SCOPED_TRACE(i);
+        zent_tcc_env checker = zent_create_tcc_env(env);
+        ASSERT_EQ(zent_tcc_add_constraint(checker, cd), 0);
+        ASSERT_EQ(zent_tcc_assert_formula(checker, backgrounds[i]), 0);
+        zent_term out = zent_error_term;
+        EXPECT_EQ(zent_tcc_check(checker, 0, &out), 0);
+        EXPECT_EQ(zent_tcc_solve(checker, &out), 0);
+        ASSERT_EQ(zent_tcc_assume(checker, cd, 1), 0);
+        EXPECT_EQ(zent_tcc_check(checker, 0, &out), 0);
+        EXPECT_EQ(zent_tcc_solve(checker, &out), 0);
+        zent_destroy_tcc_env(checker);
+    }
+}
+
 TEST_F(ConstraintChecker, RefusalsAndErrorValues) {
     const zent_term ab = eq(0, 1);
     const zent_term cd = eq(2, 3);

@@ -570,26 +570,53 @@ bool equivalent(zent_env env, zent_term a, zent_term b) {
     return solve_fresh(env, {zent_make_not(env, zent_make_iff(env, a, b))}) == ZENT_UNSAT;
 }
 
+// A = {x or y, not x}, B = {not y}, x only in A; searched, unsatisfiable.
+struct McMillanExample : ItpFixture {
+    McMillanExample() : ItpFixture({{"interpolation", "true"}, {"dpll.interpolation_mode", "0"}}) {
+        zent_set_itp_group(env, a);
+        zent_assert_formula(env, zent_make_or(env, x, y));
+        zent_assert_formula(env, zent_make_not(env, x));
+        zent_set_itp_group(env, b);
+        zent_assert_formula(env, zent_make_not(env, y));
+        unsatisfiable = zent_solve(env) == ZENT_UNSAT;
+    }
+    zent_term interpolant(int group) {
+        std::vector<int> groups{group};
+        return zent_get_interpolant(env, groups.data(), 1);
+    }
+
+    const int a = zent_create_itp_group(env);
+    const int b = zent_create_itp_group(env);
+    bool unsatisfiable = false;
+};
+
 TEST(InterpolationCalls, McMillanExampleGivesY) {
-    // A = {x or y, not x}, B = {not y}, x only in A.
-    ItpFixture f({{"interpolation", "true"}, {"dpll.interpolation_mode", "0"}});
-    const int a = zent_create_itp_group(f.env);
-    const int b = zent_create_itp_group(f.env);
-    zent_set_itp_group(f.env, a);
-    zent_assert_formula(f.env, zent_make_or(f.env, f.x, f.y));
-    zent_assert_formula(f.env, zent_make_not(f.env, f.x));
-    zent_set_itp_group(f.env, b);
-    zent_assert_formula(f.env, zent_make_not(f.env, f.y));
-    ASSERT_EQ(zent_solve(f.env), ZENT_UNSAT);
-    std::vector<int> groups{a};
-    zent_term itp = zent_get_interpolant(f.env, groups.data(), 1);
+    McMillanExample f;
+    ASSERT_TRUE(f.unsatisfiable);
+    zent_term itp = f.interpolant(f.a);
     ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
     EXPECT_TRUE(equivalent(f.env, itp, f.y));
     // A second query after the same search, the other way round.
-    std::vector<int> other{b};
-    zent_term back = zent_get_interpolant(f.env, other.data(), 1);
+    zent_term back = f.interpolant(f.b);
     ASSERT_FALSE(ZENT_ERROR_TERM(back)) << f.error();
     EXPECT_TRUE(equivalent(f.env, back, zent_make_not(f.env, f.y)));
+}
+
+int stop_now(void*) {
+    return 1;
+}
+
+// The extraction polls the termination test: a stopped one gives no interpolant, and the same
+// query answers once the test lets it run.
+TEST(InterpolationCalls, TheTerminationTestStopsAnExtraction) {
+    McMillanExample f;
+    ASSERT_TRUE(f.unsatisfiable);
+    ASSERT_EQ(zent_set_termination_test(f.env, stop_now, nullptr), 0);
+    EXPECT_TRUE(ZENT_ERROR_TERM(f.interpolant(f.a)));
+    ASSERT_EQ(zent_set_termination_test(f.env, nullptr, nullptr), 0);
+    zent_term itp = f.interpolant(f.a);
+    ASSERT_FALSE(ZENT_ERROR_TERM(itp)) << f.error();
+    EXPECT_TRUE(equivalent(f.env, itp, f.y));
 }
 
 TEST(InterpolationCalls, TriviallyFalseGroupNeedsNoProof) {

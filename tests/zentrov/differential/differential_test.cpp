@@ -176,30 +176,6 @@ std::vector<std::string> option_prefixes(const Logic& logic) {
     return p;
 }
 
-// The random options with each forced one set to its value: a forced
-// option replaces the random value or joins the setting.
-Options forced_over(Options options, const std::string& forced) {
-    std::istringstream list(forced);
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        const std::size_t eq = item.find('=');
-        if (eq == std::string::npos) {
-            continue;
-        }
-        const std::string name = item.substr(0, eq);
-        const std::string value = item.substr(eq + 1);
-        auto same = std::find_if(
-            options.begin(), options.end(),
-            [&](const std::pair<std::string, std::string>& o) { return o.first == name; });
-        if (same != options.end()) {
-            same->second = value;
-        } else {
-            options.emplace_back(name, value);
-        }
-    }
-    return options;
-}
-
 // Deep scripts, 10 to 40 assertions with lets and shared subterms, each
 // under its own random setting of the options of its theories.
 TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
@@ -211,7 +187,7 @@ TEST(ZentrovDifferential, DeepScriptsUnderRandomOptions) {
     const std::string only = setting("ZENTROV_DIFFERENTIAL_LOGIC", "");
     const bool verbose = !setting("ZENTROV_DIFFERENTIAL_VERBOSE", "").empty();
     const double seconds = std::stod(setting("ZENTROV_DIFFERENTIAL_SECONDS", "60"));
-    const std::string forced = setting("ZENTROV_DIFFERENTIAL_FORCE", "");
+    const std::string forced = forced_options();
     const Referees r = referees();
     for (const Logic& logic : logics) {
         if (!only.empty() && only != logic.name) {
@@ -439,6 +415,14 @@ TEST(ZentrovDifferential, FixtureScriptsInTheirSetting) {
         // makes a named assertion false.
         {"equality_decided_after_a_push_keeps_the_bits_of_atoms_told_after_it.smt2",
          {{"theory.interface_eq_policy", "1"}, {"theory.bv.eager", "false"}}},
+        // The interface equalities' words brought back variables that the
+        // preprocessor had eliminated; their re-elimination at the next
+        // complete check cut the trail back to the labels, and the check
+        // took the empty assignment for a model (the assumption false).
+        {"assumption_kept_when_interface_equalities_bring_back_eliminated_variables.smt2",
+         {{"dpll.preprocessor.mode", "1"}, {"theory.interface_eq_policy", "1"}}},
+        {"assumption_kept_when_interface_equalities_bring_back_eliminated_variables.smt2",
+         {{"dpll.preprocessor.mode", "2"}, {"theory.interface_eq_policy", "1"}}},
         // The split lemma of x1 = |3| came inside the pushed scope and
         // outlived the pop; its literal !(x1 <= |3|) was thought pure again
         // and kept from the arithmetic, which then set x1 = |3| ("Invalid

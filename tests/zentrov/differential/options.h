@@ -4,7 +4,10 @@
 #ifndef TESTS_ZENTROV_DIFFERENTIAL_OPTIONS_H
 #define TESTS_ZENTROV_DIFFERENTIAL_OPTIONS_H
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +99,39 @@ random_options(std::mt19937& rng, const std::vector<std::string>& prefixes) {
         }
     }
     return chosen;
+}
+
+// The options with each forced one set to its value: a forced option
+// replaces the drawn value or joins the setting. `forced` lists them as
+// name=value,...
+inline std::vector<std::pair<std::string, std::string>>
+forced_over(std::vector<std::pair<std::string, std::string>> options, const std::string& forced) {
+    std::istringstream list(forced);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        const std::string name = item.substr(0, eq);
+        const std::string value = item.substr(eq + 1);
+        auto same = std::find_if(
+            options.begin(), options.end(),
+            [&](const std::pair<std::string, std::string>& o) { return o.first == name; });
+        if (same != options.end()) {
+            same->second = value;
+        } else {
+            options.emplace_back(name, value);
+        }
+    }
+    return options;
+}
+
+// The options that ZENTROV_DIFFERENTIAL_FORCE asks the deep scripts to take
+// over their drawn ones, as name=value,...; empty when it is not set.
+inline std::string forced_options() {
+    const char* forced = std::getenv("ZENTROV_DIFFERENTIAL_FORCE");
+    return forced ? forced : "";
 }
 
 } // namespace differential

@@ -61,6 +61,9 @@ void FpBvDpllCombination::tell_term(const Term* t) {
     for (std::size_t i = 0; i < n; ++i) {
         int v = -1;
         dpll_->make_proxy(make_bit_var(t, i), v);
+        // Both solvers read the bit's value during the search, so the
+        // engine's preprocessor must never eliminate it.
+        dpll_->set_frozen(v, true);
         entry.push_back(v);
         dpll_->set_decision_var(v, false);
     }

@@ -7,7 +7,7 @@
 #include "core/utils/entry_points.h"
 #include "core/utils/word_number.h"
 #include "tests/addons/qe/qe_env.h"
-#include "tests/core/parser/line_ends.h"
+#include "tests/support/line_ends.h"
 
 #include <map>
 #include <string>
@@ -183,9 +183,9 @@ TEST_F(ParserAprobTest, PredicatesMirrorsAndLines) {
 TEST_F(ParserAprobTest, EveryLineEndEndsALine) {
     const std::string text = "# 10\nVAR a : boolean; -- b : boolean;\n/-- x\ny --/ MIRROR a;\n"
                              "# 20\nABSTRACT\n\"q\n\" & a;";
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         SCOPED_TRACE(style.name);
-        node_ptr problem = parsed(line_ends::written(text, style));
+        node_ptr problem = parsed(test_support::with_line_ends(text, style));
         ASSERT_NE(nullptr, problem);
         EXPECT_EQ("[VAR([COLON(a, BOOL(nil, nil))], nil)]", tree(aprob_get_vars(problem)));
         EXPECT_EQ(10, node_get_lineno(car(aprob_get_vars(problem))));

@@ -1,11 +1,11 @@
 // The symbol table's own services: layer placement and names, classes, generated names,
 // variable arrays, summaries, copies, and the refusals of the layers.
 
-#include "tests/core/compile/compile_env.h"
 #include "core/compile/symb_table/NFunction.h"
 #include "core/compile/symb_table/SymbCache_private.h"
 #include "core/compile/symb_table/SymbTable_private.h"
 #include "core/utils/node_list.h"
+#include "tests/core/compile/compile_env.h"
 
 #include <vector>
 
@@ -189,6 +189,28 @@ TEST_F(SymbTableTest, VariableArraysAndTheirElements) {
     SymbTable_iter_set_filter(table, &iter, SymbTable_iter_filter_out_var_array_elems, nullptr);
     EXPECT_EQ(2u, SymbTable_iter_count(table, iter)); // a and m only
     EXPECT_TRUE(SymbTable_contains_array_variables(table));
+}
+
+// The variables of an enum type are counted as they are declared and removed, whatever their
+// kind; other types do not count.
+TEST_F(SymbTableTest, EnumVariablesAreCountedAsTheyComeAndGo) {
+    SymbLayer_ptr layer = SymbTable_create_layer(table, "model", SYMB_LAYER_POS_DEFAULT);
+    const auto enumeration = [&]() {
+        return SymbType_create(env, SYMB_TYPE_ENUM, list({name("a")}));
+    };
+    SymbLayer_declare_state_var(layer, name("b"), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    EXPECT_FALSE(SymbTable_contains_enum_variables(table));
+    SymbLayer_declare_input_var(layer, name("u"), enumeration());
+    SymbLayer_declare_frozen_var(layer, name("f"), enumeration());
+    EXPECT_TRUE(SymbTable_contains_enum_variables(table));
+    SymbLayer_remove_var(layer, name("u"));
+    EXPECT_TRUE(SymbTable_contains_enum_variables(table));
+    SymbLayer_remove_var(layer, name("f"));
+    EXPECT_FALSE(SymbTable_contains_enum_variables(table));
+    SymbLayer_declare_state_var(layer, name("s"), enumeration());
+    EXPECT_TRUE(SymbTable_contains_enum_variables(table));
+    SymbTable_remove_layer(table, layer);
+    EXPECT_FALSE(SymbTable_contains_enum_variables(table));
 }
 
 TEST_F(SymbTableTest, SummariesAndSymbolTypes) {

@@ -5,8 +5,8 @@
 #include "core/parser/psl/psl_node.h"
 #include "core/parser/psl/psl_parser.h"
 #include "core/utils/word_number.h"
-#include "tests/core/parser/line_ends.h"
 #include "tests/core/parser/parser_env.h"
+#include "tests/support/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -478,9 +478,9 @@ TEST_F(PslReaderTest, EveryLineEndEndsALineInsideAModel) {
     const std::string text = "MODULE main\nVAR a : boolean; -- one\nPSLSPEC always -- two\n"
                              "(a -> /-- three\nfour --/ next a);\nINVARSPEC a\nPSLSPEC\n never "
                              "a;\nINVARSPEC\n!a\n";
-    for (const line_ends::Style& style : line_ends::styles()) {
+    for (const test_support::LineEnds& style : test_support::line_end_forms()) {
         SCOPED_TRACE(style.name);
-        node_ptr modules = model(line_ends::written(text, style));
+        node_ptr modules = model(test_support::with_line_ends(text, style));
         ASSERT_NE(nullptr, modules) << take_error();
         std::vector<std::pair<int, int>> specs;
         for (node_ptr s = cdr(car(modules)); s != nullptr; s = cdr(s)) {
@@ -490,7 +490,7 @@ TEST_F(PslReaderTest, EveryLineEndEndsALineInsideAModel) {
                       {VAR, 2}, {PSLSPEC, 3}, {INVARSPEC, 6}, {PSLSPEC, 7}, {INVARSPEC, 9}}),
                   specs);
         EXPECT_EQ(nullptr,
-                  model(line_ends::written(
+                  model(test_support::with_line_ends(
                       "MODULE main\nVAR a : boolean;\nPSLSPEC always -- x\n (a or b);\n", style)));
         EXPECT_EQ("PSL parse error line 4: syntax error\n", take_error());
     }

@@ -549,20 +549,23 @@ TEST(ArrDifferential, RandomScriptsAgreeAndTheirModelsHold) {
     EXPECT_GT(decided, 0);
 }
 
-// The setting a deep script of this seed runs under.
-Setting deep_setting(unsigned seed) {
+// The setting a deep script of this seed runs under; `forced`
+// (name=value,...) takes over the drawn options.
+Setting deep_setting(unsigned seed, const std::string& forced = "") {
     std::mt19937 rng(seed);
     Setting drawn{0, true, true};
-    for (const auto& o : differential::random_options(
-             rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
-                   "theory.pairwise_interface_eq", "theory.pure_literal_filtering", "theory.la.",
-                   "theory.euf.", "theory.bv.", "theory.arr."})) {
+    for (const auto& o : differential::forced_over(
+             differential::random_options(
+                 rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                       "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
+                       "theory.la.", "theory.euf.", "theory.bv.", "theory.arr."}),
+             forced)) {
         if (o.first == "theory.arr.mode") {
-            drawn.mode = 1;
+            drawn.mode = std::stoi(o.second);
         } else if (o.first == "theory.arr.lazy_lemmas") {
-            drawn.lazy = false;
+            drawn.lazy = o.second == "true";
         } else if (o.first == "preprocessor.toplevel_propagation") {
-            drawn.substitute = false;
+            drawn.substitute = o.second == "true";
         } else {
             drawn.extra.push_back(o);
         }
@@ -574,7 +577,8 @@ Setting deep_setting(unsigned seed) {
 // options of arrays, arithmetic, words and functions, against the default
 // setting: decided answers agree with each other and the peers, every model
 // holds. TARNWICK_ARR_DEEP_SCRIPTS sets the number per logic,
-// TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic.
+// TARNWICK_ARR_FIRST_SEED the first seed, TARNWICK_ARR_LOGIC one logic,
+// ZENTROV_DIFFERENTIAL_FORCE (name=value,...) options over the drawn ones.
 TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
     const int count = requested("TARNWICK_ARR_DEEP_SCRIPTS", test_support::sample_size(2, 30));
     const unsigned first = static_cast<unsigned>(requested("TARNWICK_ARR_FIRST_SEED", 1));
@@ -593,7 +597,7 @@ TEST(ArrDifferential, DeepScriptsUnderRandomOptions) {
         for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
             ScriptMaker maker(logic, seed, 5);
             const Script script = maker.deep_script();
-            const Setting drawn = deep_setting(seed);
+            const Setting drawn = deep_setting(seed, differential::forced_options());
             const Outcome mine = arr_oracle::run(script, drawn, 10000);
             const Outcome usual = arr_oracle::run(script, Setting{0, true, true}, 10000);
             if (count == 1) {

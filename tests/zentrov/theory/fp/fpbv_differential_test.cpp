@@ -195,6 +195,8 @@ TEST(FpBvDifferential, BitsSharedAgainAfterAPop) {
 // The number of scripts of a family: ZENTROV_FP_SCRIPTS when set, else the
 // sample; the first seed: ZENTROV_FP_SEED when set. ZENTROV_FP_SCRIPT runs
 // only the script of that number, ZENTROV_FP_FROM those from that number on.
+// The deep scripts take ZENTROV_DIFFERENTIAL_FORCE (name=value,...) over
+// their drawn options.
 int scripts_asked(int suite, int full) {
     const char* n = std::getenv("ZENTROV_FP_SCRIPTS");
     return n ? std::atoi(n) : test_support::sample_size(suite, full);
@@ -388,20 +390,24 @@ struct DrawnSetting {
     std::string text;
 };
 
-DrawnSetting drawn_setting(unsigned seed) {
+// `forced` (name=value,...) takes over the drawn options.
+DrawnSetting drawn_setting(unsigned seed, const std::string& forced = "") {
     std::mt19937 rng(seed);
     DrawnSetting d;
-    for (const auto& o : differential::random_options(
-             rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
-                   "theory.pairwise_interface_eq", "theory.pure_literal_filtering", "theory.euf.",
-                   "theory.bv.", "theory.fp."})) {
+    for (const auto& o : differential::forced_over(
+             differential::random_options(
+                 rng, {"preprocessor.", "theory.eq_propagation", "theory.interface_eq_policy",
+                       "theory.pairwise_interface_eq", "theory.pure_literal_filtering",
+                       "theory.euf.", "theory.bv.", "theory.fp."}),
+             forced)) {
         d.text += " " + o.first + "=" + o.second;
         if (o.first == "theory.fp.mode") {
             d.mode = std::stoi(o.second);
         } else if (o.first == "theory.fp.bit_blast_mode") {
             d.bit_blast = std::stoi(o.second);
         } else {
-            d.combination = d.combination && o.first != "theory.fp.bv_combination_enabled";
+            d.combination = d.combination &&
+                            (o.first != "theory.fp.bv_combination_enabled" || o.second == "true");
             d.extra.push_back(o);
         }
     }
@@ -461,7 +467,8 @@ void run_deep(const char* name, const Features& features, unsigned seed, int scr
             continue;
         }
         const std::string text = script.text("ALL");
-        const DrawnSetting d = drawn_setting(seed + static_cast<unsigned>(n));
+        const DrawnSetting d =
+            drawn_setting(seed + static_cast<unsigned>(n), differential::forced_options());
         const std::string what = std::string(name) + ", seed " + std::to_string(seed) +
                                  ", script " + std::to_string(n) + ", mode " +
                                  std::to_string(d.mode) + ", bit-blast " +

@@ -1,0 +1,6 @@
+(set-logic QF_BVFP)
+(declare-fun y () (_ FloatingPoint 8 24))
+(assert (fp.leq ((_ to_fp 8 24) RTZ 0.0) y))
+(assert (fp.leq y ((_ to_fp 8 24) RTZ 1.0)))
+(assert (= ((_ fp.to_sbv 8) RTZ y) #b10000001))
+(check-sat)

@@ -1,0 +1,6 @@
+(set-logic QF_BVFP)
+(declare-fun x () (_ BitVec 4))
+(assert (fp.leq ((_ to_fp 5 11) RTZ 0.0) ((_ to_fp 5 11) RTZ x)))
+(assert (fp.leq ((_ to_fp 5 11) RTZ x) ((_ to_fp 5 11) RTZ 1.0)))
+(assert (= ((_ fp.to_sbv 8) RTZ ((_ to_fp 5 11) RTZ x)) #b10000001))
+(check-sat)
