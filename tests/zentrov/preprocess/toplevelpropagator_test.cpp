@@ -93,7 +93,10 @@ TEST_F(ToplevelTest, FindersOnSingleFacts) {
          [&] { return tm.make_plus(tm.make_times(m1, tm.make_times(num(2), y)), num(7)); }},
         {"y + (-1)x = 3",
          raw([&] { return tm.make_equal(tm.make_plus(y, tm.make_times(m1, x)), num(3)); }), x,
-         [&] { return tm.make_plus(y, tm.make_times(m1, num(3))); }},
+         [&] { return tm.make_plus(y, num(-3)); }},
+        {"x + 3 = 2y",
+         raw([&] { return tm.make_equal(tm.make_plus(x, num(3)), tm.make_times(num(2), y)); }), x,
+         [&] { return tm.make_plus(num(-3), tm.make_times(num(2), y)); }},
         {"x + x = 4", raw([&] { return tm.make_equal(tm.make_plus(x, x), num(4)); }), nullptr,
          nullptr},
         {"r + i = 3/2", raw([&] { return tm.make_equal(tm.make_plus(r, i), num(3, 2)); }), nullptr,
@@ -119,6 +122,24 @@ TEST_F(ToplevelTest, FindersOnSingleFacts) {
         EXPECT_EQ(own.get_subst_value(c.var), want)
             << c.what << ": got " << text(own.get_subst_value(c.var)) << ", expected "
             << text(want);
+    }
+}
+
+// x0 = 0 and x(i+1) = x(i) + 1: every value comes out as the numeral i.
+TEST_F(ToplevelTest, SuccessorValuesFoldToNumerals) {
+    const int n = 7;
+    std::vector<const Term*> x;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(int_var(("x" + std::to_string(i)).c_str()));
+    }
+    const Term* f = tm.make_equal(x[0], num(0));
+    for (int i = 0; i + 1 < n; ++i) {
+        f = tm.make_and(f, tm.make_equal(x[i + 1], tm.make_plus(x[i], num(1))));
+    }
+    EXPECT_EQ(prop(f, 0), tm.make_true());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(prop.get_subst_value(x[i]), num(i))
+            << "x" << i << ": " << text(prop.get_subst_value(x[i]));
     }
 }
 
