@@ -1,5 +1,6 @@
 #include "zentrov/preprocess/toplevelpropagator.h"
 
+#include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
 #include "zentrov/utils/terminationtest.h"
@@ -21,6 +22,35 @@ template <class Table> void empty(Table& table) {
     } else {
         table.clear();
     }
+}
+
+// A sum in its linear normal form, the constant last; any other term as it
+// is. Values composed along a chain of sums so stay as small as their form.
+const Term* linear_form(TermManager* mgr, const Term* t) {
+    const Symbol* s = t->get_symbol();
+    if (s != mgr->get_integer_sum_symbol() && s != mgr->get_rational_sum_symbol()) {
+        return t;
+    }
+    termsimpl::CoeffMap coeffs;
+    termsimpl::Args monomials;
+    QNumber constant;
+    bool all_int = true;
+    termsimpl::poly_norm(mgr, t, nullptr, monomials, coeffs, constant, all_int);
+    termsimpl::Args args;
+    const Term* sum = termsimpl::poly_to_term(mgr, monomials, coeffs, args);
+    if (!sum) {
+        return mgr->make_number(constant);
+    }
+    if (sgn(constant) == 0) {
+        return sum;
+    }
+    const Term* number = mgr->make_number(constant);
+    const DataType* type = mgr->get_supertype(sum->get_symbol()->get_output_type(),
+                                              number->get_symbol()->get_output_type());
+    args.assign({sum, number});
+    return mgr->do_make_term(type == mgr->get_integer_type() ? mgr->get_integer_sum_symbol()
+                                                             : mgr->get_rational_sum_symbol(),
+                             args);
 }
 
 } // namespace
@@ -532,7 +562,7 @@ void ToplevelPropagator::prepare_substitution_map(std::vector<TermPair>& candida
         }
         auto dx = deps.find(x);
         if (dx != deps.end() && !dx->second.empty()) {
-            c.set_value(perform_substitutions(c.value(), out));
+            c.set_value(linear_form(mgr_, perform_substitutions(c.value(), out)));
         }
         out[x] = c.value();
         log(2) << "subst: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, c.value()}

@@ -143,6 +143,35 @@ TEST_F(ToplevelTest, SuccessorValuesFoldToNumerals) {
     }
 }
 
+// x(i+1) = x(i) + 1 without an anchor, then x(n-1) <= x0: each value is one
+// constant plus a numeral, and the last fact becomes false.
+TEST_F(ToplevelTest, SuccessorValuesWithoutAnAnchorStayLinear) {
+    const int n = 9;
+    std::vector<const Term*> x;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(int_var(("x" + std::to_string(i)).c_str()));
+    }
+    const Term* f = nullptr;
+    for (int i = 0; i + 1 < n; ++i) {
+        const Term* step = tm.make_equal(x[i + 1], tm.make_plus(x[i], num(1)));
+        f = f ? tm.make_and(f, step) : step;
+    }
+    f = tm.make_and(f, tm.make_leq(x[n - 1], x[0]));
+    EXPECT_EQ(prop(f, 0), tm.make_false());
+    int substituted = 0;
+    for (int i = 0; i < n; ++i) {
+        const Term* v = prop.get_subst_value(x[i]);
+        if (!v) {
+            continue;
+        }
+        ++substituted;
+        const bool sum = v->get_symbol() == tm.get_integer_sum_symbol();
+        EXPECT_TRUE(sum && v->get_child(0)->get_arity() == 0 && v->get_child(1)->get_arity() == 0)
+            << "x" << i << ": " << text(v);
+    }
+    EXPECT_EQ(substituted, n - 1);
+}
+
 TEST_F(ToplevelTest, ProtectedTermsAreNotChosen) {
     const Term* x = int_var("x");
     const Term* y = int_var("y");
