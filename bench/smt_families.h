@@ -6,8 +6,8 @@
 // with disjunctions (QF_LIA, QF_LRA), job-shop scheduling (QF_IDL), function
 // chains with integer steps (QF_UFLIA), many bounds on one integer (QF_LIA),
 // pigeonholes over a function (QF_UF), a lot-sizing relaxation (QF_LRA), implication chains
-// (QF_UF), successor chains (QF_LIA) and random comparisons over integers in a box with
-// disjunctions (QF_LIA).
+// (QF_UF), successor chains, with and without their first value (QF_LIA), and random
+// comparisons over integers in a box with disjunctions (QF_LIA).
 // The same arguments give the same text on every machine.
 
 #include <algorithm>
@@ -308,6 +308,20 @@ inline std::string successor_chain(int n) {
         text += "(assert (= " + x(i + 1) + " (+ " + x(i) + " 1)))\n";
     }
     return text + "(assert (< " + x(n - 1) + " 0))\n(check-sat)\n(exit)\n";
+}
+
+// The successor chain without x0 = 0, closed by x(N-1) < x0 (QF_LIA): unsatisfiable; every
+// value of the chain stays a sum of one constant and a numeral.
+inline std::string unanchored_successor_chain(int n) {
+    auto x = [](int i) { return "x" + std::to_string(i); };
+    std::string text = "(set-logic QF_LIA)\n";
+    for (int i = 0; i < n; ++i) {
+        text += "(declare-fun " + x(i) + " () Int)\n";
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        text += "(assert (= " + x(i + 1) + " (+ " + x(i) + " 1)))\n";
+    }
+    return text + "(assert (< " + x(n - 1) + " x0))\n(check-sat)\n(exit)\n";
 }
 
 // N + 1 pairwise distinct pigeons p_i whose images (f p_i) are pairwise

@@ -110,11 +110,13 @@ void add_box_comparisons(std::vector<Family>& all) {
 }
 
 // The chains through the preprocessor: implications over Booleans, at the top level and inside
-// one (push 1), and successors over integers; sizes doubling, so that the sums show the growth.
+// one (push 1), and successors over integers, with and without the first value; sizes doubling, so
+// that the sums show the growth.
 void add_chains(std::vector<Family>& all) {
     Family implications{"uf-implication-chain", {}};
     Family pushed{"uf-implication-chain-push", {}};
     Family successors{"lia-successor-chain", {}};
+    Family unanchored{"lia-successor-chain-unanchored", {}};
     for (int n : {2000, 4000, 8000, 16000}) {
         const std::string size = std::to_string(n);
         implications.sizes.push_back(
@@ -125,10 +127,14 @@ void add_chains(std::vector<Family>& all) {
             {Instance{"implications-push-" + size, bench::families::implication_chain(n, true)}}});
         successors.sizes.push_back(
             Size{size, {Instance{"successors-" + size, bench::families::successor_chain(n)}}});
+        unanchored.sizes.push_back(
+            Size{size,
+                 {Instance{"unanchored-" + size, bench::families::unanchored_successor_chain(n)}}});
     }
     all.push_back(implications);
     all.push_back(pushed);
     all.push_back(successors);
+    all.push_back(unanchored);
 }
 
 std::vector<Family> make_families() {

@@ -1,5 +1,6 @@
 #include "zentrov/preprocess/toplevelpropagator.h"
 
+#include "zentrov/simplify/termsimplifications.h"
 #include "zentrov/terms/termmanager.h"
 #include "zentrov/utils/sortimpl.h"
 #include "zentrov/utils/terminationtest.h"
@@ -10,6 +11,49 @@
 #include <iostream>
 
 namespace zent {
+
+namespace {
+
+// Empties a table. One that an earlier, bigger pass left with many buckets
+// starts small again, so that emptying it costs what it holds.
+template <class Table> void empty(Table& table) {
+    if (table.bucket_count() > 8 * table.size() + 64) {
+        table = Table();
+    } else {
+        table.clear();
+    }
+}
+
+// A sum in its linear normal form, the constant last; any other term as it
+// is. Values composed along a chain of sums so stay as small as their form.
+const Term* linear_form(TermManager* mgr, const Term* t) {
+    const Symbol* s = t->get_symbol();
+    if (s != mgr->get_integer_sum_symbol() && s != mgr->get_rational_sum_symbol()) {
+        return t;
+    }
+    termsimpl::CoeffMap coeffs;
+    termsimpl::Args monomials;
+    QNumber constant;
+    bool all_int = true;
+    termsimpl::poly_norm(mgr, t, nullptr, monomials, coeffs, constant, all_int);
+    termsimpl::Args args;
+    const Term* sum = termsimpl::poly_to_term(mgr, monomials, coeffs, args);
+    if (!sum) {
+        return mgr->make_number(constant);
+    }
+    if (sgn(constant) == 0) {
+        return sum;
+    }
+    const Term* number = mgr->make_number(constant);
+    const DataType* type = mgr->get_supertype(sum->get_symbol()->get_output_type(),
+                                              number->get_symbol()->get_output_type());
+    args.assign({sum, number});
+    return mgr->do_make_term(type == mgr->get_integer_type() ? mgr->get_integer_sum_symbol()
+                                                             : mgr->get_rational_sum_symbol(),
+                             args);
+}
+
+} // namespace
 
 bool ToplevelPropagator::subst_check_fun::operator()(ToplevelPropagator*, TermManager*, const Term*,
                                                      const Term*&, const Term*&) {
@@ -79,7 +123,7 @@ ToplevelPropagator::ToplevelPropagator(TermManager* mgr, RewriteStack* rewrite_s
       expensive_allowed_(true), occurs_callback_{this, nullptr, &leaf_ranges_, false, false, false},
       occurs_visitor_(&occurs_callback_, true, mgr->get_visit_marks()),
       seen_callback_{this, &ToplevelPropagator::as_constant, nullptr, nullptr},
-      seen_visitor_(&seen_callback_, true, mgr->get_visit_marks()), in_search_(false) {
+      seen_visitor_(&seen_callback_, true, mgr->get_visit_marks()), in_search_(false), facts_(mgr) {
     (void)model_generation_;
 }
 
@@ -170,24 +214,53 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
     find_consts(f, current_consts_);
     expensive_allowed_ = true;
 
+    // The iterations work on the facts of f, left to right: each rewrites
+    // only the facts that mention its substituted terms, and the formula
+    // is made once at the end.
+    facts_.reset(f);
+    outcomes_.assign(facts_.size(), FactOutcome());
+    std::vector<FactId> stale;
+    std::vector<FactId> found;
+    facts_.facts(stale);
     std::vector<const Term*> restated;
     std::vector<TermPair> candidates;
     DepMap deps;
     for (int i = 0; limit <= 0 || i < limit;) {
         log(2) << "iter: " << i << endlog;
         candidates.clear();
-        deps.clear();
-        rewrite_cache_.clear();
-        find_candidate_substitutions(f, candidates, deps);
+        empty(deps);
+        empty(rewrite_cache_);
+        find_fact_candidates(stale, found, candidates, deps);
         prepare_substitution_map(candidates, deps, working_map_);
-        const Term* next = perform_substitutions(f, working_map_);
+        stale.clear();
+        // Without a substitution the formula stays as it is. With one whose
+        // term leaves the formula it changes; when every one restates its
+        // equality, the formula may come out as it was.
+        const bool substituted = !working_map_.empty();
+        const bool restating_only = substituted && keep_list_.size() == working_map_.size();
+        const Term* before = restating_only ? facts_.formula() : nullptr;
+        rewrite_facts(i == 0, stale);
+        const bool protecting = !keep_list_.empty();
         for (auto it = keep_list_.rbegin(); it != keep_list_.rend(); ++it) {
             working_map_.erase(it->first);
             const Term* d = perform_substitutions_fixpoint(it->first, working_map_);
-            next = mgr_->make_and(next, mgr_->make_equal(d, it->second));
+            facts_.conjoin(mgr_->make_equal(d, it->second), stale);
             set_protected(d);
         }
         keep_list_.clear();
+        facts_.settle(stale);
+        outcomes_.resize(facts_.size());
+        if (protecting) {
+            // A newly protected term may change what any finder answers.
+            stale.clear();
+            facts_.facts(stale);
+        } else if (expensive_allowed_) {
+            for (FactId n : found) {
+                if (outcomes_[n].expensive) {
+                    stale.push_back(n);
+                }
+            }
+        }
         expensive_allowed_ = false;
         for (const auto& entry : working_map_) {
             const Term* x = entry.first;
@@ -206,11 +279,13 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
             subst_map_[x] = entry.second;
         }
         ++i;
-        if (next == f) {
+        if (!substituted || (restating_only && facts_.formula() == before)) {
             break;
         }
-        f = next;
     }
+    f = facts_.is_false() ? mgr_->make_false() : facts_.formula();
+    facts_.clear();
+    outcomes_.clear();
 
     for (const Term* x : restated) {
         const Term* v = perform_substitutions_fixpoint(subst_map_.find(x)->second, subst_map_);
@@ -218,7 +293,7 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
         f = mgr_->make_and(f, boolean ? mgr_->make_iff(x, v) : mgr_->make_equal(x, v));
     }
 
-    working_map_.clear();
+    empty(working_map_);
     for (const Term* c : current_consts_) {
         if (seen_consts_.insert(c).second) {
             seen_trail_.push_back(c);
@@ -226,11 +301,102 @@ const Term* ToplevelPropagator::operator()(const Term* formula, int limit) {
     }
     leaf_ranges_.clear();
     work_stack_.clear();
-    visited_.clear();
-    candidate_set_.clear();
-    order_.clear();
+    empty(visited_);
+    empty(candidate_set_);
+    empty(order_);
     current_consts_.clear();
     return f;
+}
+
+void ToplevelPropagator::find_fact_candidates(std::vector<FactId>& stale,
+                                              std::vector<FactId>& found,
+                                              std::vector<TermPair>& candidates, DepMap& deps) {
+    begin_search();
+    VarSetter<bool> searching(in_search_, true, in_search_);
+    const Term* x = nullptr;
+    const Term* v = nullptr;
+    bool keep = false;
+    if (facts_.is_false()) {
+        // The formula is the constant false, its only fact.
+        found.clear();
+        if (is_substitution(mgr_->make_false(), x, v, keep)) {
+            offer_candidate(x, v, keep, candidates);
+        }
+    } else {
+        auto by_position = [this](FactId a, FactId b) {
+            return facts_.position(a) < facts_.position(b);
+        };
+        std::sort(stale.begin(), stale.end(), by_position);
+        stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+        // A fact that stands at several leaves is asked once.
+        hsh::HashMap<const Term*, FactId> asked;
+        for (FactId n : stale) {
+            if (!facts_.is_fact(n)) {
+                continue;
+            }
+            const Term* fact = facts_.fact(n);
+            FactOutcome& out = outcomes_[n];
+            auto same = asked.find(fact);
+            if (same != asked.end()) {
+                out = outcomes_[same->second];
+            } else {
+                asked[fact] = n;
+                out = FactOutcome();
+                out.found = find_substitution(fact, out.var, out.value, out.keep, out.expensive);
+            }
+            if (out.found) {
+                found.push_back(n);
+            }
+        }
+        std::size_t kept = 0;
+        for (FactId n : found) {
+            if (facts_.is_fact(n) && outcomes_[n].found) {
+                found[kept++] = n;
+            }
+        }
+        found.resize(kept);
+        std::sort(found.begin(), found.end(), by_position);
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (FactId n : found) {
+            const FactOutcome& out = outcomes_[n];
+            if (visited_.insert(facts_.fact(n)).second) {
+                offer_candidate(out.var, out.value, out.keep, candidates);
+            }
+        }
+    }
+    for (const TermPair& c : candidates) {
+        compute_subst_dependencies(c.term(), c.value(), candidate_set_, deps);
+    }
+}
+
+void ToplevelPropagator::rewrite_facts(bool first, std::vector<FactId>& changed) {
+    if (working_map_.empty() || facts_.is_false()) {
+        return;
+    }
+    std::vector<FactId> targets;
+    if (first) {
+        facts_.facts_in_pass_order(targets);
+    } else {
+        std::vector<const Term*> keys;
+        keys.reserve(working_map_.size());
+        for (const auto& entry : working_map_) {
+            keys.push_back(entry.first);
+        }
+        facts_.facts_mentioning(keys, targets);
+        // A pass over the whole formula meets the facts from the right.
+        std::sort(targets.begin(), targets.end(),
+                  [this](FactId a, FactId b) { return facts_.position(a) > facts_.position(b); });
+    }
+    for (FactId n : targets) {
+        if (!facts_.is_fact(n)) {
+            continue;
+        }
+        const Term* fact = facts_.fact(n);
+        const Term* image = perform_substitutions(fact, working_map_);
+        if (image != fact) {
+            facts_.replace(n, image, changed);
+        }
+    }
 }
 
 bool ToplevelPropagator::mentions_array(const Term* t) const {
@@ -254,6 +420,12 @@ bool ToplevelPropagator::mentions_array(const Term* t) const {
 
 bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, const Term*& value,
                                          bool& keep) {
+    bool expensive = false;
+    return find_substitution(fact, var, value, keep, expensive);
+}
+
+bool ToplevelPropagator::find_substitution(const Term* fact, const Term*& var, const Term*& value,
+                                           bool& keep, bool& expensive) {
     auto found = finders_.find(mgr_->get_tag(fact->get_symbol()));
     if (found == finders_.end()) {
         return false;
@@ -263,6 +435,7 @@ bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, con
             continue;
         }
         if ((*finder)(this, mgr_, fact, var, value, keep)) {
+            expensive = finder->is_expensive();
             // The model could not give eliminated terms values that agree
             // with the array values: array terms stay in the problem unless
             // their fact is kept.
@@ -272,14 +445,27 @@ bool ToplevelPropagator::is_substitution(const Term* fact, const Term*& var, con
     return false;
 }
 
+void ToplevelPropagator::begin_search() {
+    empty(rewrite_cache_);
+    forbidden_ = protected_;
+    empty(visited_);
+    empty(candidate_set_);
+}
+
+void ToplevelPropagator::offer_candidate(const Term* x, const Term* v, bool keep,
+                                         std::vector<TermPair>& candidates) {
+    if (candidate_set_.insert(x).second) {
+        candidates.emplace_back(x, v, keep);
+        log(2) << "candidate: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, v}
+               << endlog;
+    }
+}
+
 void ToplevelPropagator::find_candidate_substitutions(const Term* formula,
                                                       std::vector<TermPair>& candidates,
                                                       DepMap& deps) {
-    rewrite_cache_.clear();
-    forbidden_ = protected_;
+    begin_search();
     VarSetter<bool> searching(in_search_, true, in_search_);
-    visited_.clear();
-    candidate_set_.clear();
     work_stack_.clear();
     work_stack_.push_back(formula);
     const Symbol* conj = mgr_->get_and_symbol();
@@ -298,10 +484,8 @@ void ToplevelPropagator::find_candidate_substitutions(const Term* formula,
         const Term* x = nullptr;
         const Term* v = nullptr;
         bool keep = false;
-        if (is_substitution(t, x, v, keep) && candidate_set_.insert(x).second) {
-            candidates.emplace_back(x, v, keep);
-            log(2) << "candidate: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, v}
-                   << endlog;
+        if (is_substitution(t, x, v, keep)) {
+            offer_candidate(x, v, keep, candidates);
         }
     }
     for (const TermPair& c : candidates) {
@@ -327,9 +511,9 @@ void ToplevelPropagator::find_consts(const Term* t, TermSet& out) {
 
 void ToplevelPropagator::prepare_substitution_map(std::vector<TermPair>& candidates, DepMap& deps,
                                                   TermMap& out) {
-    order_.clear();
+    empty(order_);
     TermSet& erased = visited_;
-    erased.clear();
+    empty(erased);
     work_stack_.clear();
     int counter = 1;
     for (std::size_t k = candidates.size(); k > 0; --k) {
@@ -368,9 +552,9 @@ void ToplevelPropagator::prepare_substitution_map(std::vector<TermPair>& candida
         }
     }
 
-    out.clear();
+    empty(out);
     sort(candidates, TopoSort_lt(order_));
-    rewrite_cache_.clear();
+    empty(rewrite_cache_);
     for (TermPair& c : candidates) {
         const Term* x = c.term();
         if (erased.find(x) != erased.end()) {
@@ -378,7 +562,7 @@ void ToplevelPropagator::prepare_substitution_map(std::vector<TermPair>& candida
         }
         auto dx = deps.find(x);
         if (dx != deps.end() && !dx->second.empty()) {
-            c.set_value(perform_substitutions(c.value(), out));
+            c.set_value(linear_form(mgr_, perform_substitutions(c.value(), out)));
         }
         out[x] = c.value();
         log(2) << "subst: " << outshallowterm{mgr_, x} << " --> " << outshallowterm{mgr_, c.value()}
@@ -446,7 +630,7 @@ const Term* ToplevelPropagator::perform_substitutions(const Term* t, const TermM
 
 const Term* ToplevelPropagator::perform_substitutions_fixpoint(const Term* t, const TermMap& map) {
     for (;;) {
-        rewrite_cache_.clear();
+        empty(rewrite_cache_);
         const Term* next = perform_substitutions(t, map);
         if (next == t) {
             return t;

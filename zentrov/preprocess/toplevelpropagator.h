@@ -4,6 +4,7 @@
 #define ZENTROV_PREPROCESS_TOPLEVELPROPAGATOR_H
 
 #include "zentrov/preprocess/rewritestack.h"
+#include "zentrov/preprocess/toplevelfacts.h"
 #include "zentrov/terms/symboltag.h"
 #include "zentrov/terms/term.h"
 #include "zentrov/terms/termvisitor.h"
@@ -163,7 +164,32 @@ public:
     Logger& log(int level);
 
 private:
+    using FactId = ToplevelFacts::Id;
+
+    // What the finders answered for a leaf's fact.
+    struct FactOutcome {
+        const Term* var = nullptr;
+        const Term* value = nullptr;
+        bool found = false;
+        bool keep = false;
+        // Found by an expensive finder: asked again once they are off.
+        bool expensive = false;
+    };
+
     void poll() const;
+    bool find_substitution(const Term* fact, const Term*& var, const Term*& value, bool& keep,
+                           bool& expensive);
+    void begin_search();
+    void offer_candidate(const Term* x, const Term* v, bool keep,
+                         std::vector<TermPair>& candidates);
+    // The candidate search over the facts of the formula: the leaves in stale
+    // are asked again, found holds the leaves whose fact gave a candidate.
+    void find_fact_candidates(std::vector<FactId>& stale, std::vector<FactId>& found,
+                              std::vector<TermPair>& candidates, DepMap& deps);
+    // Rewrites with the working map the facts that mention its terms (every
+    // fact in the first iteration); the leaves whose fact changed go to
+    // changed.
+    void rewrite_facts(bool first, std::vector<FactId>& changed);
 
     TermManager* mgr_;
     RewriteStack* rewrite_stack_;
@@ -193,6 +219,8 @@ private:
     TermSet candidate_set_;
     std::vector<const Term*> work_stack_;
     hsh::HashMap<const Term*, int> order_;
+    ToplevelFacts facts_;
+    std::vector<FactOutcome> outcomes_;
     // Scratch of perform_substitutions.
     std::vector<const Term*> rewrite_stack_terms_;
     std::vector<const Term*> args_;

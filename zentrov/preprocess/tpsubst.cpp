@@ -235,6 +235,16 @@ bool RatPolyEqSubst::operator()(ToplevelPropagator* prop, TermManager* mgr, cons
     }
 
     const Term* minus_one = mgr->make_number(-1);
+    // A numeral is negated in place, so that the value folds when its
+    // constants are substituted by numerals.
+    QNumber k;
+    auto negated = [&](const Term* t) {
+        if (!is_numeral(mgr, t, &k)) {
+            return mgr->make_times(minus_one, t);
+        }
+        k.self_neg();
+        return mgr->make_number(k);
+    };
     const Term* rest = nullptr;
     bool skipped = false;
     stack_.push_back(l);
@@ -251,10 +261,10 @@ bool RatPolyEqSubst::operator()(ToplevelPropagator* prop, TermManager* mgr, cons
             skipped = true;
             continue;
         }
-        const Term* s = positive ? mgr->make_times(minus_one, u) : u;
+        const Term* s = positive ? negated(u) : u;
         rest = rest ? mgr->make_plus(s, rest) : s;
     }
-    const Term* v = positive ? r : mgr->make_times(minus_one, r);
+    const Term* v = positive ? r : negated(r);
     if (rest) {
         v = mgr->make_plus(rest, v);
     }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,7 +93,10 @@ TEST_F(ToplevelTest, FindersOnSingleFacts) {
          [&] { return tm.make_plus(tm.make_times(m1, tm.make_times(num(2), y)), num(7)); }},
         {"y + (-1)x = 3",
          raw([&] { return tm.make_equal(tm.make_plus(y, tm.make_times(m1, x)), num(3)); }), x,
-         [&] { return tm.make_plus(y, tm.make_times(m1, num(3))); }},
+         [&] { return tm.make_plus(y, num(-3)); }},
+        {"x + 3 = 2y",
+         raw([&] { return tm.make_equal(tm.make_plus(x, num(3)), tm.make_times(num(2), y)); }), x,
+         [&] { return tm.make_plus(num(-3), tm.make_times(num(2), y)); }},
         {"x + x = 4", raw([&] { return tm.make_equal(tm.make_plus(x, x), num(4)); }), nullptr,
          nullptr},
         {"r + i = 3/2", raw([&] { return tm.make_equal(tm.make_plus(r, i), num(3, 2)); }), nullptr,
@@ -118,6 +123,53 @@ TEST_F(ToplevelTest, FindersOnSingleFacts) {
             << c.what << ": got " << text(own.get_subst_value(c.var)) << ", expected "
             << text(want);
     }
+}
+
+// x0 = 0 and x(i+1) = x(i) + 1: every value comes out as the numeral i.
+TEST_F(ToplevelTest, SuccessorValuesFoldToNumerals) {
+    const int n = 7;
+    std::vector<const Term*> x;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(int_var(("x" + std::to_string(i)).c_str()));
+    }
+    const Term* f = tm.make_equal(x[0], num(0));
+    for (int i = 0; i + 1 < n; ++i) {
+        f = tm.make_and(f, tm.make_equal(x[i + 1], tm.make_plus(x[i], num(1))));
+    }
+    EXPECT_EQ(prop(f, 0), tm.make_true());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(prop.get_subst_value(x[i]), num(i))
+            << "x" << i << ": " << text(prop.get_subst_value(x[i]));
+    }
+}
+
+// x(i+1) = x(i) + 1 without an anchor, then x(n-1) <= x0: each value is one
+// constant plus a numeral, and the last fact becomes false.
+TEST_F(ToplevelTest, SuccessorValuesWithoutAnAnchorStayLinear) {
+    const int n = 9;
+    std::vector<const Term*> x;
+    for (int i = 0; i < n; ++i) {
+        x.push_back(int_var(("x" + std::to_string(i)).c_str()));
+    }
+    const Term* f = nullptr;
+    for (int i = 0; i + 1 < n; ++i) {
+        const Term* step = tm.make_equal(x[i + 1], tm.make_plus(x[i], num(1)));
+        f = f ? tm.make_and(f, step) : step;
+    }
+    f = tm.make_and(f, tm.make_leq(x[n - 1], x[0]));
+    EXPECT_EQ(prop(f, 0), tm.make_false());
+    int substituted = 0;
+    for (int i = 0; i < n; ++i) {
+        const Term* v = prop.get_subst_value(x[i]);
+        if (!v) {
+            continue;
+        }
+        ++substituted;
+        const bool sum = v->get_symbol() == tm.get_integer_sum_symbol();
+        EXPECT_TRUE(sum && v->get_child(0)->get_arity() == 0 && v->get_child(1)->get_arity() == 0)
+            << "x" << i << ": " << text(v);
+    }
+    EXPECT_EQ(substituted, n - 1);
 }
 
 TEST_F(ToplevelTest, ProtectedTermsAreNotChosen) {
@@ -279,6 +331,33 @@ TEST_F(ToplevelTest, PopForgetsSubstitutionsAndSeenConstants) {
     // x was first seen after the push: no restated equality now.
     EXPECT_EQ(prop(eq(x, num(7)), 0), tm.make_true());
     EXPECT_EQ(prop.get_subst_value(x), num(7));
+}
+
+// A conjunction of facts that becomes the very conjunction that a negated
+// fact denies makes the formula false: no later iteration runs on it.
+TEST_F(ToplevelTest, AConjunctionMeetingItsNegationMakesTheFormulaFalse) {
+    const Term* x0 = int_var("x0");
+    const Term* x1 = int_var("x1");
+    const Term* x2 = int_var("x2");
+    const Term* p = bool_var("p");
+    const Term* denied = tm.make_and(tm.make_leq(x0, num(5)), tm.make_leq(num(5), x2));
+    const Term* pair = tm.make_and(tm.make_leq(x0, x1), tm.make_leq(x1, x2));
+    const Term* fixed = eq(x1, num(5));
+    const Term* f = tm.make_and(tm.make_and(pair, tm.make_not(denied)),
+                                tm.make_and(fixed, tm.make_or(tm.make_not(fixed), p)));
+    EXPECT_EQ(prop(f, 0), tm.make_false());
+    EXPECT_EQ(substituted_terms(), std::vector<const Term*>{x1});
+}
+
+// A conjunction left with one fact gives back that fact as the simplifier
+// normalises it, which may be a new fact: here one with a substitution.
+TEST_F(ToplevelTest, AConjunctionLeftWithOneFactGivesItBackNormalised) {
+    const Term* w = bv_var("w", 3);
+    const Term* r = bool_var("r");
+    const Term* below_one = raw([&] { return tm.make_bv_ult(w, bv(1, 3)); });
+    const Term* f = raw([&] { return tm.make_and(below_one, r); });
+    EXPECT_EQ(prop(f, 0), tm.make_true());
+    EXPECT_EQ(prop.get_subst_value(w), bv(0, 3));
 }
 
 // Throws at the first poll: the rewriting of the first iteration.
@@ -547,6 +626,403 @@ TEST_F(ToplevelOracle, SubstitutionsPreserveSatisfiabilityAndModels) {
                 return;
             }
         }
+    }
+}
+
+// ---- Differential: the propagation as a pass over the whole formula --------
+
+// A propagator with the standard finders, and the array-read one when asked,
+// whose messages go to a string.
+struct LoggedPropagator {
+    LoggedPropagator(zent::TermManager& tm, bool arrays) : prop(&tm, &stack, true) {
+        zent::tpsubst::register_standard_substitutions(&prop);
+        if (arrays) {
+            prop.register_substitution(zent::SymbolTag::EQ, new zent::tpsubst::ArrayReadEqSubst());
+        }
+        logger.set_stream(log);
+        logger.set_verbosity(2);
+        logger.enable_section("TOPLEVELPROP");
+        prop.set_logger(&logger);
+    }
+
+    RewriteStack stack;
+    ToplevelPropagator prop;
+    std::ostringstream log;
+    zent::Logger logger;
+};
+
+// One call of the propagation done the way of a pass over the whole formula
+// per iteration, built from the propagator's steps: the search over a
+// formula, the ordering of the candidates and the rewriting. Two
+// propagators share the work, one with the expensive finder for the first
+// iteration and one without it for the others. With stable_order the search
+// reads the facts in the order in which they first stood, each rewritten
+// fact in its place, as the propagator under test reads them; otherwise in
+// the order of the rebuilt conjunctions.
+class WholeFormulaPropagation {
+public:
+    WholeFormulaPropagation(zent::TermManager& tm, bool arrays, bool stable_order)
+        : tm_(tm), stable_(stable_order) {
+        for (ToplevelPropagator* p : {&first_, &later_}) {
+            p->set_logger(&logger_);
+            if (p == &first_) {
+                zent::tpsubst::register_standard_substitutions(p);
+            } else {
+                register_cheap_substitutions(p);
+            }
+            if (arrays) {
+                p->register_substitution(zent::SymbolTag::EQ,
+                                         new zent::tpsubst::ArrayReadEqSubst());
+            }
+        }
+        logger_.set_stream(log);
+        logger_.set_verbosity(2);
+        logger_.enable_section("TOPLEVELPROP");
+    }
+
+    void set_protected(const Term* t) {
+        first_.set_protected(t);
+        later_.set_protected(t);
+    }
+
+    const Term* run(const Term* formula, int limit) {
+        const Term* f = formula;
+        std::vector<const Term*> facts;
+        flatten(f, facts);
+        for (int i = 0; limit <= 0 || i < limit;) {
+            ToplevelPropagator& p = i == 0 ? first_ : later_;
+            logger_("TOPLEVELPROP")
+                << zent::loglevel(2) << "TOPLEVELPROP - iter: " << i << zent::endlog;
+            std::vector<ToplevelPropagator::TermPair> candidates;
+            ToplevelPropagator::DepMap deps;
+            p.find_candidate_substitutions(stable_ ? in_order(f, facts) : f, candidates, deps);
+            ToplevelPropagator::TermMap out;
+            p.prepare_substitution_map(candidates, deps, out);
+            std::vector<std::pair<const Term*, const Term*>> keep;
+            for (const auto& c : candidates) {
+                if (c.keep() && out.find(c.term()) != out.end()) {
+                    keep.emplace_back(c.term(), out.find(c.term())->second);
+                }
+            }
+            const Term* next = f;
+            if (!stable_ || i == 0) {
+                next = p.perform_substitutions(f, out);
+            }
+            if (stable_) {
+                for (std::size_t k = facts.size(); k > 0; --k) {
+                    facts[k - 1] = p.perform_substitutions(facts[k - 1], out);
+                }
+                if (i > 0) {
+                    next = p.perform_substitutions(f, out);
+                }
+            }
+            for (auto it = keep.rbegin(); it != keep.rend(); ++it) {
+                out.erase(it->first);
+                const Term* d = p.perform_substitutions_fixpoint(it->first, out);
+                const Term* e = tm_.make_equal(d, it->second);
+                next = tm_.make_and(next, e);
+                facts.push_back(e);
+                set_protected(d);
+                protected_terms.push_back(d);
+            }
+            std::vector<const Term*> flat;
+            for (const Term* fact : facts) {
+                flatten(fact, flat);
+            }
+            facts.swap(flat);
+            if (stable_ && next != tm_.make_false()) {
+                // A conjunction left with one fact gives it back through the
+                // simplifier's normalisation.
+                const std::set<const Term*> kept = leaves(next);
+                for (const Term*& fact : facts) {
+                    if (fact != tm_.make_true() && !kept.count(fact)) {
+                        fact = tm_.make_and(tm_.make_true(), fact);
+                    }
+                }
+            }
+            for (const auto& entry : out) {
+                substitutions[entry.first] = entry.second;
+            }
+            ++i;
+            ++iterations;
+            if (i == 1) {
+                first_log = log.str();
+                first_steps = count_steps();
+            }
+            if (next == f) {
+                break;
+            }
+            f = next;
+        }
+        if (stable_ && f != tm_.make_false()) {
+            // The facts kept are the facts of the formula.
+            std::set<const Term*> kept;
+            for (const Term* fact : facts) {
+                if (fact != tm_.make_true()) {
+                    kept.insert(fact);
+                }
+            }
+            EXPECT_EQ(kept, leaves(f)) << text(formula) << " became " << text(f);
+        }
+        return f;
+    }
+
+    // The facts of a conjunction, without true.
+    std::set<const Term*> leaves(const Term* f) const {
+        std::vector<const Term*> flat;
+        flatten(f, flat);
+        std::set<const Term*> out(flat.begin(), flat.end());
+        out.erase(tm_.make_true());
+        return out;
+    }
+
+    std::map<const Term*, const Term*> substitutions;
+    // The terms whose equality a substitution restated.
+    std::vector<const Term*> protected_terms;
+    int iterations = 0;
+    // What the first iteration logged and how many steps it recorded.
+    std::string first_log;
+    std::size_t first_steps = 0;
+    RewriteStack stack;
+    std::ostringstream log;
+
+private:
+    std::size_t count_steps() const {
+        std::size_t n = 0;
+        for (auto it = stack.begin(); it != stack.end(); ++it) {
+            ++n;
+        }
+        return n;
+    }
+
+    static void register_cheap_substitutions(ToplevelPropagator* p) {
+        using namespace zent::tpsubst;
+        namespace SymbolTag = zent::SymbolTag;
+        p->register_substitution(SymbolTag::EQ, new EqSubst());
+        p->register_substitution(SymbolTag::IFF, new IffSubst());
+        p->register_substitution(SymbolTag::NOT, new NotIffSubst());
+        p->register_substitution(SymbolTag::UNKNOWN, new BoolConstSubst());
+        p->register_substitution(SymbolTag::NOT, new NegBoolConstSubst());
+        p->register_substitution(SymbolTag::EQ, new BVZextEqSubst());
+        p->register_substitution(SymbolTag::EQ, new BVSextEqSubst());
+        p->register_substitution(SymbolTag::EQ, new BVSelectEqSubst());
+        p->register_substitution(SymbolTag::NOT, new BVDiseqOneSubst());
+    }
+
+    // The facts below the conjunctions of f, in the order of the search.
+    void flatten(const Term* f, std::vector<const Term*>& out) const {
+        std::vector<const Term*> stack{f};
+        std::set<const Term*> seen;
+        while (!stack.empty()) {
+            const Term* t = stack.back();
+            stack.pop_back();
+            if (!seen.insert(t).second) {
+                continue;
+            }
+            if (t->get_symbol() == tm_.get_and_symbol()) {
+                stack.push_back(t->get_child(1));
+                stack.push_back(t->get_child(0));
+            } else {
+                out.push_back(t);
+            }
+        }
+    }
+
+    // The facts as one conjunction that the search reads in their order.
+    const Term* in_order(const Term* f, const std::vector<const Term*>& facts) {
+        if (f == tm_.make_false()) {
+            return f;
+        }
+        tm_.enable_simplifications(false);
+        const Term* g = facts.back();
+        for (std::size_t k = facts.size() - 1; k > 0; --k) {
+            g = tm_.make_and(facts[k - 1], g);
+        }
+        tm_.enable_simplifications(true);
+        return g;
+    }
+
+    zent::TermManager& tm_;
+    bool stable_;
+    zent::Logger logger_;
+    ToplevelPropagator first_{&tm_, &stack, true};
+    ToplevelPropagator later_{&tm_, &stack, true};
+};
+
+class ToplevelDifferential : public ToplevelOracle {
+protected:
+    std::vector<const Term*> ints{int_var("x0"), int_var("x1"), int_var("x2")};
+    const Term* more_bool = bool_var("p3");
+    const Term* array = var("a", tm.get_array_type(tm.get_integer_type(), tm.get_integer_type()));
+    std::vector<const Term*> earlier;
+
+    const Term* integer(int depth) {
+        switch (depth <= 0 ? pick(2) : pick(4)) {
+        case 0:
+            return ints[pick(3)];
+        case 1:
+            return num(pick(5) - 2);
+        case 2:
+            return tm.make_plus(integer(depth - 1), integer(depth - 1));
+        default:
+            return app("f", integer(depth - 1));
+        }
+    }
+
+    const Term* wide_fact() {
+        const Term* x = ints[pick(3)];
+        const Term* p = bools[pick(3)];
+        switch (pick(12)) {
+        case 0:
+            return tm.make_equal(x, integer(1));
+        case 1:
+            return tm.make_equal(tm.make_plus(x, tm.make_times(num(pick(3) + 1), ints[pick(3)])),
+                                 num(pick(7)));
+        case 2:
+            return tm.make_leq(x, integer(1));
+        case 3:
+            return tm.make_or(tm.make_not(p), pick(2) ? bools[pick(3)] : more_bool);
+        case 4:
+            return tm.make_not(tm.make_and(boolean(0), boolean(0)));
+        case 5:
+            return tm.make_equal(tm.make_array_read(array, num(pick(3))), integer(0));
+        case 6:
+            return raw([&] { return tm.make_and(boolean(1), boolean(1)); });
+        case 7:
+            return earlier.empty() ? p : earlier[pick(static_cast<int>(earlier.size()))];
+        case 8:
+            return tm.make_iff(more_bool, tm.make_and(boolean(0), boolean(0)));
+        default:
+            return fact();
+        }
+    }
+
+    const Term* wide_formula() {
+        const int count = 1 + pick(8);
+        const bool as_written = pick(4) == 0;
+        const Term* f = nullptr;
+        for (int n = 0; n < count; ++n) {
+            const Term* g = wide_fact();
+            f = !f ? g : as_written ? raw([&] { return tm.make_and(f, g); }) : tm.make_and(f, g);
+        }
+        if (f->get_symbol() == tm.get_and_symbol()) {
+            earlier.push_back(f);
+        }
+        return f;
+    }
+
+    static std::vector<const Term*> sources(const RewriteStack& s) {
+        std::vector<const Term*> out;
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            out.push_back((*it)->src());
+        }
+        return out;
+    }
+};
+
+// The propagator reads the facts in the order in which they first stood, a
+// rewritten fact in its place, and rewrites only the facts that change. A
+// propagation that passes over the whole formula in every iteration and
+// reads the facts in that order makes the same search, the same
+// substitutions and rewrite steps, the same protections and a formula of the
+// same facts. Read in the order of the rebuilt conjunctions, the first
+// iteration is the same.
+TEST_F(ToplevelDifferential, AgreesWithPassesOverTheWholeFormula) {
+    const int limits[] = {0, 1, 2, -1, 0, 3};
+    for (int round = 0; round < 400; ++round) {
+        const bool arrays = pick(3) == 0;
+        const int limit = limits[round % 6];
+        const Term* f = wide_formula();
+        const Term* guarded = pick(4) == 0 ? ints[pick(3)] : nullptr;
+
+        LoggedPropagator logged(tm, arrays);
+        ToplevelPropagator& own = logged.prop;
+        const RewriteStack& own_stack = logged.stack;
+        const std::ostringstream& log = logged.log;
+        WholeFormulaPropagation stable(tm, arrays, true);
+        WholeFormulaPropagation rebuilt(tm, arrays, false);
+        if (guarded) {
+            own.set_protected(guarded);
+            stable.set_protected(guarded);
+            rebuilt.set_protected(guarded);
+        }
+
+        const Term* got = own(f, limit);
+        const Term* want = stable.run(f, limit);
+        rebuilt.run(f, limit);
+        const std::string what = text(f) + " with limit " + std::to_string(limit);
+        EXPECT_EQ(log.str(), stable.log.str()) << what;
+        EXPECT_EQ(sources(own_stack), sources(stable.stack)) << what;
+        for (const Term* x : sources(own_stack)) {
+            ASSERT_TRUE(stable.substitutions.count(x)) << what;
+            EXPECT_EQ(own.get_subst_value(x), stable.substitutions[x]) << what << ": " << text(x);
+        }
+        EXPECT_EQ(stable.leaves(got), stable.leaves(want))
+            << what << "\ngot " << text(got) << "\nwant " << text(want);
+        for (const Term* t : stable.protected_terms) {
+            EXPECT_TRUE(own.is_protected(t)) << what << ": " << text(t);
+        }
+        EXPECT_EQ(log.str().substr(0, rebuilt.first_log.size()), rebuilt.first_log) << what;
+        const std::vector<const Term*> steps = sources(own_stack);
+        const std::vector<const Term*> letter_steps = sources(rebuilt.stack);
+        ASSERT_GE(steps.size(), rebuilt.first_steps) << what;
+        EXPECT_TRUE(std::equal(letter_steps.begin(), letter_steps.begin() + rebuilt.first_steps,
+                               steps.begin()))
+            << what;
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// The chains of the benchmarks at a small size: the implications give up one
+// constant from each end per iteration, the successors all in the first
+// one; the propagation is the same as with passes over the whole formula in
+// the order of the rebuilt conjunctions.
+TEST_F(ToplevelDifferential, ChainsAsWithPassesOverTheWholeFormula) {
+    const int n = 9;
+    std::vector<const Term*> p;
+    std::vector<const Term*> x;
+    for (int i = 0; i < n; ++i) {
+        p.push_back(bool_var(("q" + std::to_string(i)).c_str()));
+        x.push_back(int_var(("y" + std::to_string(i)).c_str()));
+    }
+    // As a script gives them: the assertions first, then their conjunction.
+    std::vector<const Term*> steps;
+    std::vector<const Term*> sums{tm.make_equal(x[0], num(0))};
+    for (int i = 0; i + 1 < n; ++i) {
+        steps.push_back(tm.make_or(tm.make_not(p[i]), p[i + 1]));
+        sums.push_back(tm.make_equal(x[i + 1], tm.make_plus(x[i], num(1))));
+    }
+    steps.push_back(p[0]);
+    steps.push_back(tm.make_not(p[n - 1]));
+    sums.push_back(tm.make_leq(x[n - 1], num(-1)));
+    auto conjunction = [&](const std::vector<const Term*>& facts) {
+        const Term* f = facts[0];
+        for (std::size_t k = 1; k < facts.size(); ++k) {
+            f = tm.make_and(f, facts[k]);
+        }
+        return f;
+    };
+    const Term* implications = conjunction(steps);
+    const Term* successors = conjunction(sums);
+    struct Chain {
+        const char* what;
+        const Term* formula;
+        int iterations;
+        std::size_t substituted;
+    };
+    // The implications meet in the middle, where a constant and its
+    // negation make the formula false: q4 is never substituted.
+    for (const Chain& chain : {Chain{"implications", implications, n / 2 + 1, n - 1},
+                               Chain{"successors", successors, 2, n}}) {
+        LoggedPropagator own(tm, false);
+        WholeFormulaPropagation rebuilt(tm, false, false);
+        EXPECT_EQ(own.prop(chain.formula, 0), tm.make_false()) << chain.what;
+        EXPECT_EQ(rebuilt.run(chain.formula, 0), tm.make_false()) << chain.what;
+        EXPECT_EQ(rebuilt.iterations, chain.iterations) << chain.what;
+        EXPECT_EQ(sources(own.stack).size(), chain.substituted) << chain.what;
+        EXPECT_EQ(own.log.str(), rebuilt.log.str()) << chain.what;
     }
 }
 
