@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -213,6 +214,9 @@ ConcCEGARResult* ConcLazyAbs::reach(ConcProgramAnalysis& analysis,
         return time_out();
     } catch (const vostrel::TimeLimitReached&) {
         return time_out();
+    } catch (const std::bad_alloc&) {
+        unfinished.abandon();
+        throw;
     }
     if (result->status == ConcCEGARResult::UNKNOWN) {
         if (undecided_answers() != undecided_before) {

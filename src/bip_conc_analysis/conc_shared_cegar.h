@@ -54,6 +54,13 @@ template <class Result, class CEx> struct UnfinishedSearch {
     UnfinishedSearch(const UnfinishedSearch&) = delete;
     UnfinishedSearch& operator=(const UnfinishedSearch&) = delete;
 
+    // Memory ran out: freeing the tree could need memory in turn, and the run ends with its
+    // report, so what is in hand is left to the process end.
+    void abandon() {
+        result = nullptr;
+        in_hand = nullptr;
+    }
+
     Result* finish(Result* finished) {
         result = nullptr;
         in_hand = nullptr;

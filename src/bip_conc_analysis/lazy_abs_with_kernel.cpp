@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <unordered_map>
 #include <utility>
@@ -319,6 +320,9 @@ ConcCEGARWithKernelResult* ConcLazyAbsWithKernel::reach(ConcProgramAnalysis& ana
         return time_out();
     } catch (const vostrel::TimeLimitReached&) {
         return time_out();
+    } catch (const std::bad_alloc&) {
+        unfinished.abandon();
+        throw;
     }
     if (result->status == ConcCEGARWithKernelResult::UNKNOWN) {
         if (undecided_answers() != undecided_at_start) {

@@ -74,17 +74,30 @@ TEST(MemoryLimit, ExhaustedAddressSpaceEndsTheRunWithTheReportAlone) {
     ASSERT_NE(mkdtemp(name), nullptr);
     const std::string model = std::string(name) + "/data.bip";
     std::ofstream(model) << tarnwick::testing::data_variables(16000);
-    for (const char* kilobytes : {"140000", "250000"}) {
+    // The monitored philosophers without reduction outgrow the limit with a large tree in hand,
+    // which the run leaves to the process end rather than free with memory it lacks.
+    const std::string philosophers = std::string(name) + "/philosophers.bip";
+    std::ofstream(philosophers) << tarnwick::testing::philosophers_with_monitor(14);
+    const struct {
+        const std::string& model;
+        const char* kilobytes;
+        const char* verdict;
+    } cases[] = {
+        {model, "140000", "Status : Not safe."},
+        {model, "250000", "Status : Not safe."},
+        {philosophers, "500000", "Status : Safe."},
+    };
+    for (const auto& c : cases) {
         for (const auto& [path, program] :
              {std::pair<std::string, std::string>{ORVANTH4BIP_PATH, "orvanth4bip"},
               {TARNWICK2_PATH, "tarnwick2"}}) {
-            SCOPED_TRACE(program + " under " + kilobytes + " KB");
+            SCOPED_TRACE(program + " on " + c.model + " under " + c.kilobytes + " KB");
             const test_support::ProgramOutcome outcome = test_support::run_program(
                 "/bin/sh", "sh",
-                {"-c", "ulimit -v \"$2\" && exec \"$0\" --verbosity_level=-2 \"$1\"", path, model,
-                 kilobytes});
+                {"-c", "ulimit -v \"$2\" && exec \"$0\" --verbosity_level=-2 \"$1\"", path,
+                 c.model, c.kilobytes});
             if (outcome.status == 0) {
-                EXPECT_NE(outcome.out.find("Status : Not safe."), std::string::npos) << outcome.out;
+                EXPECT_NE(outcome.out.find(c.verdict), std::string::npos) << outcome.out;
                 continue;
             }
             EXPECT_EQ(outcome.status, 255) << outcome.err;
