@@ -203,6 +203,16 @@ protected:
     // variable (the flag: it has one).
     bool model_held_ = false;
     hsh::HashMap<int, std::pair<bool, la::DNumber>> held_values_;
+    // The variables of the terms asked for while the model is held, with
+    // their entries in held_values_ (whose nodes stay put).
+    struct HeldTerm {
+        int var;
+        const std::pair<bool, la::DNumber>* value;
+    };
+    hsh::HashMap<const Term*, HeldTerm> held_terms_;
+    const Term* last_held_term_ = nullptr;
+    HeldTerm last_held_{0, nullptr};
+    const HeldTerm& held_term(const Term* t);
     bool euf_fragment_;
     int fragment_broken_by_;
     std::deque<int> fragment_queue_;
