@@ -360,13 +360,18 @@ void TheoryManager::announce_new_interface_terms() {
 }
 
 bool TheoryManager::is_candidate_pair(const Term* a, const Term* b) const {
+    return is_candidate_pair(a, b, term_manager_->is_number(a->get_symbol(), nullptr),
+                             term_manager_->is_number(b->get_symbol(), nullptr));
+}
+
+bool TheoryManager::is_candidate_pair(const Term* a, const Term* b, bool a_numeral,
+                                      bool b_numeral) const {
     const DataType* ta = a->get_symbol()->get_output_type();
     const DataType* tb = b->get_symbol()->get_output_type();
     if (!term_manager_->is_subtype(ta, tb) && !term_manager_->is_subtype(tb, ta)) {
         return false;
     }
-    if (term_manager_->is_number(a->get_symbol(), nullptr) &&
-        term_manager_->is_number(b->get_symbol(), nullptr)) {
+    if (a_numeral && b_numeral) {
         return false;
     }
     // Boolean terms have no equality atom; the equality solver receives
@@ -375,9 +380,12 @@ bool TheoryManager::is_candidate_pair(const Term* a, const Term* b) const {
 }
 
 void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
-    if (!pending_pairs_ || !is_candidate_pair(a, b)) {
-        return;
+    if (pending_pairs_ && is_candidate_pair(a, b)) {
+        add_pending_pair(a, b);
     }
+}
+
+void TheoryManager::add_pending_pair(const Term* a, const Term* b) {
     if (logger_->get_verbosity() >= 3) {
         log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
                << outshallowterm{term_manager_, b} << endlog;
@@ -604,18 +612,27 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         try {
             // Counted first, so that the list never holds twice its room
             // while it grows.
+            std::vector<char> numeral(terms.size());
+            for (std::size_t k = 0; k < terms.size(); ++k) {
+                numeral[k] = term_manager_->is_number(terms[k]->get_symbol(), nullptr);
+            }
+            auto candidate = [&](std::size_t k, std::size_t j) {
+                return is_candidate_pair(terms[k], terms[j], numeral[k], numeral[j]);
+            };
             std::size_t count = 0;
             for (std::size_t k = 0; k < terms.size(); ++k) {
                 for (std::size_t j = k + 1; j < terms.size(); ++j) {
                     poll();
-                    count += is_candidate_pair(terms[k], terms[j]) ? 1 : 0;
+                    count += candidate(k, j) ? 1 : 0;
                 }
             }
             pending_pairs_->reserve(count);
             for (std::size_t k = 0; k < terms.size(); ++k) {
                 for (std::size_t j = k + 1; j < terms.size(); ++j) {
                     poll();
-                    do_create_interface_equality(terms[k], terms[j]);
+                    if (candidate(k, j)) {
+                        add_pending_pair(terms[k], terms[j]);
+                    }
                 }
             }
         } catch (...) {

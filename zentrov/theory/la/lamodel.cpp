@@ -63,10 +63,13 @@ bool LaSolverInterface::is_interesting_interface_equality(const Term* a, const T
     if (!is_arith(a)) {
         return false;
     }
+    // A numeral has no arguments: only a pair of one term with none and one
+    // with one is looked at further.
     auto unary_uf = [this](const Term* t) {
-        return term_manager_->is_uninterpreted_function(t->get_symbol()) && t->get_arity() == 1;
+        return t->get_arity() == 1 && term_manager_->is_uninterpreted_function(t->get_symbol());
     };
-    return (is_numeral(a) && unary_uf(b)) || (is_numeral(b) && unary_uf(a));
+    auto numeral = [this](const Term* t) { return t->get_arity() == 0 && is_numeral(t); };
+    return (unary_uf(b) && numeral(a)) || (unary_uf(a) && numeral(b));
 }
 
 void LaSolverInterface::hold_abstract_model(bool hold) {
