@@ -120,9 +120,6 @@ const Term* FpBvEncoder::encode(const Term* u) {
 }
 
 const Term* FpBvEncoder::get_cached(const Term* t) const {
-    if (cache_.empty()) {
-        return nullptr;
-    }
     auto found = cache_.find(t);
     return found == cache_.end() ? nullptr : found->second;
 }

@@ -76,7 +76,25 @@ void LaSolverInterface::hold_abstract_model(bool hold) {
     model_held_ = hold;
     held_values_.clear();
     held_terms_.clear();
+    held_keys_.clear();
     last_held_term_ = nullptr;
+}
+
+const void* LaSolverInterface::held_model_key(const Term* t) {
+    // equal_in_model keeps a pair apart in the model while disequalities
+    // are active, and reads terms without a variable otherwise.
+    if (euf_fragment_ || !laz_ || !model_held_ || !solver_->get_active_diseqs().empty()) {
+        return nullptr;
+    }
+    const HeldTerm held = held_term(t);
+    if (held.var == 0 || !held.value->first) {
+        return nullptr;
+    }
+    auto it = held_keys_.find(held.value->second);
+    if (it == held_keys_.end()) {
+        it = held_keys_.insert(std::make_pair(held.value->second, '\0')).first;
+    }
+    return &it->second;
 }
 
 const LaSolverInterface::HeldTerm& LaSolverInterface::held_term(const Term* t) {

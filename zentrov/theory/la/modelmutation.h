@@ -372,9 +372,10 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         const VariableBounds& own = var_bounds_[x];
         bool up = own.upper().is_inf();
         bool down = own.lower().is_inf();
-        for (const auto& [b, a] : *stair_columns[i]) {
-            const VariableBounds& bounds = var_bounds_[b];
-            const bool rises = sgn(*a) > 0;
+        for (auto entry = stair_columns[i]->begin();
+             entry != stair_columns[i]->end() && (up || down); ++entry) {
+            const VariableBounds& bounds = var_bounds_[entry->first];
+            const bool rises = sgn(*entry->second) > 0;
             up = up && (rises ? bounds.upper() : bounds.lower()).is_inf();
             down = down && (rises ? bounds.lower() : bounds.upper()).is_inf();
         }
