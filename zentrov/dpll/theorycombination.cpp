@@ -360,13 +360,18 @@ void TheoryManager::announce_new_interface_terms() {
 }
 
 bool TheoryManager::is_candidate_pair(const Term* a, const Term* b) const {
+    return is_candidate_pair(a, b, term_manager_->is_number(a->get_symbol(), nullptr),
+                             term_manager_->is_number(b->get_symbol(), nullptr));
+}
+
+bool TheoryManager::is_candidate_pair(const Term* a, const Term* b, bool a_numeral,
+                                      bool b_numeral) const {
     const DataType* ta = a->get_symbol()->get_output_type();
     const DataType* tb = b->get_symbol()->get_output_type();
     if (!term_manager_->is_subtype(ta, tb) && !term_manager_->is_subtype(tb, ta)) {
         return false;
     }
-    if (term_manager_->is_number(a->get_symbol(), nullptr) &&
-        term_manager_->is_number(b->get_symbol(), nullptr)) {
+    if (a_numeral && b_numeral) {
         return false;
     }
     // Boolean terms have no equality atom; the equality solver receives
@@ -375,9 +380,12 @@ bool TheoryManager::is_candidate_pair(const Term* a, const Term* b) const {
 }
 
 void TheoryManager::do_create_interface_equality(const Term* a, const Term* b) {
-    if (!pending_pairs_ || !is_candidate_pair(a, b)) {
-        return;
+    if (pending_pairs_ && is_candidate_pair(a, b)) {
+        add_pending_pair(a, b);
     }
+}
+
+void TheoryManager::add_pending_pair(const Term* a, const Term* b) {
     if (logger_->get_verbosity() >= 3) {
         log(3) << "creating interface equality: " << outshallowterm{term_manager_, a} << " <-> "
                << outshallowterm{term_manager_, b} << endlog;
@@ -604,18 +612,27 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         try {
             // Counted first, so that the list never holds twice its room
             // while it grows.
+            std::vector<char> numeral(terms.size());
+            for (std::size_t k = 0; k < terms.size(); ++k) {
+                numeral[k] = term_manager_->is_number(terms[k]->get_symbol(), nullptr);
+            }
+            auto candidate = [&](std::size_t k, std::size_t j) {
+                return is_candidate_pair(terms[k], terms[j], numeral[k], numeral[j]);
+            };
             std::size_t count = 0;
             for (std::size_t k = 0; k < terms.size(); ++k) {
                 for (std::size_t j = k + 1; j < terms.size(); ++j) {
                     poll();
-                    count += is_candidate_pair(terms[k], terms[j]) ? 1 : 0;
+                    count += candidate(k, j) ? 1 : 0;
                 }
             }
             pending_pairs_->reserve(count);
             for (std::size_t k = 0; k < terms.size(); ++k) {
                 for (std::size_t j = k + 1; j < terms.size(); ++j) {
                     poll();
-                    do_create_interface_equality(terms[k], terms[j]);
+                    if (candidate(k, j)) {
+                        add_pending_pair(terms[k], terms[j]);
+                    }
                 }
             }
         } catch (...) {
@@ -650,31 +667,36 @@ int TheoryManager::generate_interface_equalities(bool* done) {
     // A query brings the equality solver back to the whole assignment.
     euf_->equal_in_model(term_manager_->make_true(), term_manager_->make_true());
     euf::Solver& egraph = *euf_->get_solver();
-    struct PairTerm {
-        TermPositions positions;
-        const Term* representative;
-    };
-    hsh::HashMap<const Term*, PairTerm> pair_terms;
-    auto pair_term = [&](const Term* t) -> const PairTerm& {
-        auto it = pair_terms.find(t);
-        if (it == pair_terms.end()) {
-            PairTerm p{TermPositions{nullptr, nullptr, 0, 0}, nullptr};
-            if (config_->eq_propagation) {
-                p.positions = term_positions(class_positions, numbers, t);
-            }
-            if (egraph.has_node(t)) {
-                p.representative = egraph.get_representative(t);
-            }
-            it = pair_terms.insert(std::make_pair(t, p)).first;
-        }
-        return it->second;
-    };
     std::vector<int> other_solvers;
     for (int i = LA; i < NUM_SOLVERS; ++i) {
         if (enabled_[i] && !solvers_[i]->is_euf_extension()) {
             other_solvers.push_back(i);
         }
     }
+    struct PairTerm {
+        TermPositions positions;
+        const Term* representative;
+        // The keys of the term's value in the models of other_solvers.
+        std::vector<const void*> keys;
+    };
+    hsh::HashMap<const Term*, PairTerm> pair_terms;
+    auto pair_term = [&](const Term* t) -> const PairTerm& {
+        auto it = pair_terms.find(t);
+        if (it == pair_terms.end()) {
+            PairTerm p{TermPositions{nullptr, nullptr, 0, 0}, nullptr, {}};
+            if (config_->eq_propagation) {
+                p.positions = term_positions(class_positions, numbers, t);
+            }
+            if (egraph.has_node(t)) {
+                p.representative = egraph.get_representative(t);
+            }
+            for (int i : other_solvers) {
+                p.keys.push_back(solvers_[i]->held_model_key(t));
+            }
+            it = pair_terms.insert(std::make_pair(t, std::move(p))).first;
+        }
+        return it->second;
+    };
     // The models stay as they are while the pairs are read.
     struct HeldModels {
         std::vector<TheorySolver*> solvers;
@@ -691,26 +713,30 @@ int TheoryManager::generate_interface_equalities(bool* done) {
         solvers_[i]->hold_abstract_model(true);
     }
     const Term* last_first = nullptr;
-    PairTerm first{TermPositions{nullptr, nullptr, 0, 0}, nullptr};
+    const PairTerm* first = nullptr;
     for (const std::pair<const Term*, const Term*>& pair : *pending_pairs_) {
         poll();
         const Term* a = pair.first;
         const Term* b = pair.second;
         if (a != last_first) {
             last_first = a;
-            first = pair_term(a);
+            first = &pair_term(a);
         }
         const PairTerm& second = pair_term(b);
         if (config_->eq_propagation &&
-            !pair_shares_positions(first.positions, second.positions, by_bits)) {
+            !pair_shares_positions(first->positions, second.positions, by_bits)) {
             continue;
         }
         const bool euf_equal =
-            first.representative && first.representative == second.representative;
-        for (int i : other_solvers) {
+            first->representative && first->representative == second.representative;
+        for (std::size_t k = 0; k < other_solvers.size(); ++k) {
+            const int i = other_solvers[k];
             // The equality solver's merge must reach a solver whose model
             // keeps the two apart, also when it was not propagated.
-            const bool equal = solvers_[i]->equal_in_model(a, b);
+            const void* key_a = first->keys[k];
+            const void* key_b = second.keys[k];
+            const bool equal =
+                key_a && key_b ? key_a == key_b : solvers_[i]->equal_in_model(a, b);
             if (equal == euf_equal ||
                 (!equal && !model_computer_->handles_type(solvers_[i].get(), a) &&
                  !knows_both(i, a, b))) {

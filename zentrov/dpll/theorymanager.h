@@ -343,6 +343,10 @@ public:
     // Whether (a, b) is a candidate pair: their types are related, not both
     // are numerals and they are not Boolean.
     bool is_candidate_pair(const Term* a, const Term* b) const;
+    // The same, with whether each of the two is a numeral.
+    bool is_candidate_pair(const Term* a, const Term* b, bool a_numeral, bool b_numeral) const;
+    // Records a candidate pair.
+    void add_pending_pair(const Term* a, const Term* b);
     // Adds (a, b) to the candidate pairs when it is one.
     void do_create_interface_equality(const Term* a, const Term* b);
     bool check_same_args(const Term* a, const Term* b);

@@ -149,6 +149,10 @@ bool TheorySolver::equal_in_model(const Term* a, const Term* b) {
 
 void TheorySolver::hold_abstract_model(bool) {}
 
+const void* TheorySolver::held_model_key(const Term*) {
+    return nullptr;
+}
+
 bool TheorySolver::is_alien(const Term*) {
     throw error("can't detect alien terms");
 }

@@ -128,6 +128,10 @@ public:
     // Between hold_abstract_model(true) and hold_abstract_model(false) the
     // abstract model does not change: equal_in_model may keep what it read.
     virtual void hold_abstract_model(bool hold);
+    // While the model is held: a key of t's value, such that for two terms
+    // with keys equal_in_model holds exactly when the keys are the same and
+    // has no other effect. Null where equal_in_model must be asked.
+    virtual const void* held_model_key(const Term* t);
     virtual bool is_alien(const Term* t);
     virtual void notify_interface_term(const Term* t);
     virtual void retract_interface_term(const Term* t);

@@ -237,6 +237,10 @@ const Term* EagerBVSolverInterface::get_model_value(const Term* t) {
 }
 
 bool EagerBVSolverInterface::equal_in_model(const Term* a, const Term* b) {
+    // The evaluator gives terms of other types no value.
+    if (!term_manager_->is_bv_type(a->get_symbol()->get_output_type(), nullptr)) {
+        return false;
+    }
     const Term* va = do_get_model_value(a, true, false);
     return va && va == do_get_model_value(b, true, false);
 }

@@ -63,43 +63,96 @@ bool LaSolverInterface::is_interesting_interface_equality(const Term* a, const T
     if (!is_arith(a)) {
         return false;
     }
+    // A numeral has no arguments: only a pair of one term with none and one
+    // with one is looked at further.
     auto unary_uf = [this](const Term* t) {
-        return term_manager_->is_uninterpreted_function(t->get_symbol()) && t->get_arity() == 1;
+        return t->get_arity() == 1 && term_manager_->is_uninterpreted_function(t->get_symbol());
     };
-    return (is_numeral(a) && unary_uf(b)) || (is_numeral(b) && unary_uf(a));
+    auto numeral = [this](const Term* t) { return t->get_arity() == 0 && is_numeral(t); };
+    return (unary_uf(b) && numeral(a)) || (unary_uf(a) && numeral(b));
 }
 
 void LaSolverInterface::hold_abstract_model(bool hold) {
     model_held_ = hold;
     held_values_.clear();
+    held_terms_.clear();
+    held_keys_.clear();
+    last_held_term_ = nullptr;
+}
+
+const void* LaSolverInterface::held_model_key(const Term* t) {
+    // equal_in_model keeps a pair apart in the model while disequalities
+    // are active, and reads terms without a variable otherwise.
+    if (euf_fragment_ || !laz_ || !model_held_ || !solver_->get_active_diseqs().empty()) {
+        return nullptr;
+    }
+    const HeldTerm held = held_term(t);
+    if (held.var == 0 || !held.value->first) {
+        return nullptr;
+    }
+    auto it = held_keys_.find(held.value->second);
+    if (it == held_keys_.end()) {
+        it = held_keys_.insert(std::make_pair(held.value->second, '\0')).first;
+    }
+    return &it->second;
+}
+
+const LaSolverInterface::HeldTerm& LaSolverInterface::held_term(const Term* t) {
+    if (t == last_held_term_) {
+        return last_held_;
+    }
+    auto it = held_terms_.find(t);
+    if (it == held_terms_.end()) {
+        HeldTerm held{term_mapper_.variable(t, true), nullptr};
+        if (held.var == 0) {
+            // Asked again each time: a variable may be made for it later.
+            last_held_term_ = nullptr;
+            last_held_ = held;
+            return last_held_;
+        }
+        auto value = held_values_.find(held.var);
+        if (value == held_values_.end()) {
+            std::pair<bool, la::DNumber> read;
+            read.first = laz_->get_abstract_model_value(held.var, read.second);
+            value = held_values_.insert(std::make_pair(held.var, std::move(read))).first;
+        }
+        held.value = &value->second;
+        it = held_terms_.insert(std::make_pair(t, held)).first;
+    }
+    last_held_term_ = t;
+    last_held_ = it->second;
+    return last_held_;
 }
 
 bool LaSolverInterface::equal_in_model(const Term* a, const Term* b) {
     if (euf_fragment_) {
         return false;
     }
-    const int va = term_mapper_.variable(a, true);
-    const int vb = term_mapper_.variable(b, true);
-    // laz::Solver::equal_in_model on the values read once.
-    auto held_equal = [this](int x, int y) {
-        auto value = [this](int v) -> const std::pair<bool, la::DNumber>& {
-            auto it = held_values_.find(v);
-            if (it == held_values_.end()) {
-                std::pair<bool, la::DNumber> read;
-                read.first = laz_->get_abstract_model_value(v, read.second);
-                it = held_values_.insert(std::make_pair(v, std::move(read))).first;
-            }
-            return it->second;
-        };
-        if (!value(x).first || !value(y).first) {
-            return false;
+    int va = 0;
+    int vb = 0;
+    bool equal = false;
+    if (laz_ && model_held_) {
+        // laz::Solver::equal_in_model on the values read once; the pairs of
+        // one term come one after the other.
+        const HeldTerm ha = held_term(a);
+        const HeldTerm hb = held_term(b);
+        va = ha.var;
+        vb = hb.var;
+        equal = va != 0 && vb != 0 && ha.value->first && hb.value->first &&
+                la::cmp(ha.value->second, hb.value->second) == 0;
+        // The next call is most likely for the same first term.
+        if (va != 0) {
+            last_held_term_ = a;
+            last_held_ = ha;
         }
-        return la::cmp(held_values_.find(x)->second.second, held_values_.find(y)->second.second) ==
-               0;
-    };
+    } else {
+        va = term_mapper_.variable(a, true);
+        vb = term_mapper_.variable(b, true);
+        equal = va != 0 && vb != 0 &&
+                (laz_ ? laz_->equal_in_model(va, vb) : solver_->are_equal(va, vb));
+    }
     if (va != 0 && vb != 0) {
-        if (laz_ ? (model_held_ ? held_equal(va, vb) : laz_->equal_in_model(va, vb))
-                 : solver_->are_equal(va, vb)) {
+        if (equal) {
             return true;
         }
         // The sides chosen for the disequalities move values: the two must

@@ -73,6 +73,7 @@ public:
     void build_abstract_model() override;
     bool equal_in_model(const Term* a, const Term* b) override;
     void hold_abstract_model(bool hold) override;
+    const void* held_model_key(const Term* t) override;
     bool is_alien(const Term* t) override;
     void notify_interface_term(const Term* t) override;
     void retract_interface_term(const Term* t) override;
@@ -203,6 +204,29 @@ protected:
     // variable (the flag: it has one).
     bool model_held_ = false;
     hsh::HashMap<int, std::pair<bool, la::DNumber>> held_values_;
+    // The variables of the terms asked for while the model is held, with
+    // their entries in held_values_ (whose nodes stay put).
+    struct HeldTerm {
+        int var;
+        const std::pair<bool, la::DNumber>* value;
+    };
+    hsh::HashMap<const Term*, HeldTerm> held_terms_;
+    const Term* last_held_term_ = nullptr;
+    HeldTerm last_held_{0, nullptr};
+    const HeldTerm& held_term(const Term* t);
+    // One entry per value among the held values: the keys of the terms.
+    struct HeldValueHash {
+        std::size_t operator()(const la::DNumber& d) const {
+            return static_cast<std::size_t>(d.get_r().hash() * 0x9e3779b97f4a7c15ULL ^
+                                            d.get_k().hash());
+        }
+    };
+    struct HeldValueEq {
+        bool operator()(const la::DNumber& a, const la::DNumber& b) const {
+            return la::cmp(a, b) == 0;
+        }
+    };
+    hsh::HashMap<la::DNumber, char, HeldValueHash, HeldValueEq> held_keys_;
     bool euf_fragment_;
     int fragment_broken_by_;
     std::deque<int> fragment_queue_;

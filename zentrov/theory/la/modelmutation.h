@@ -329,124 +329,143 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     // break no bound. The others move from their own bound, or either way
     // when free, and go back where a row's bound breaks. Again from there
     // while that helps.
-    for (int round = 0; round < 3; ++round) {
-        // A column in the row of a fixed basic variable breaks its bound
-        // on its own.
-        auto pinned = [&](int x) {
+    // No bound changes and no pivot happens below: which columns move, their
+    // sides and the sums of their rows are the same in every round.
+    const std::vector<Column> column_entries = columns_of(columns);
+    // A column in the row of a fixed basic variable breaks its bound on its
+    // own.
+    auto pinned = [&](int x) {
+        for (int b : tableau_.basics_of(x)) {
+            const VariableBounds& bounds = var_bounds_[b];
+            if (!bounds.lower().is_inf() && !bounds.upper().is_inf() &&
+                cmp(bounds.lower(), bounds.upper(), true) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::pair<int, const Column*>> stair_entries;
+    for (std::size_t at = 0; at < columns.size(); ++at) {
+        const int x = columns[at];
+        const VariableBounds& own = var_bounds_[x];
+        if ((own.lower().is_inf() || own.upper().is_inf()) && !pinned(x)) {
+            stair_entries.emplace_back(x, &column_entries[at]);
+        }
+    }
+    std::sort(stair_entries.begin(), stair_entries.end(),
+              [](const auto& p, const auto& q) { return p.first < q.first; });
+    const std::size_t n = stair_entries.size();
+    std::vector<int> stair;
+    std::vector<const Column*> stair_columns;
+    for (const auto& entry : stair_entries) {
+        stair.push_back(entry.first);
+        stair_columns.push_back(entry.second);
+    }
+    // +1: the column moves up, -1: down, 0: the attempt's way.
+    std::vector<int> sides;
+    std::vector<bool> safe;
+    hsh::HashMap<int, std::size_t> stair_index;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = stair[i];
+        // The ways no row's bound and no bound of its own stops x, as the
+        // limits of its moves tell.
+        const VariableBounds& own = var_bounds_[x];
+        bool up = own.upper().is_inf();
+        bool down = own.lower().is_inf();
+        for (auto entry = stair_columns[i]->begin();
+             entry != stair_columns[i]->end() && (up || down); ++entry) {
+            const VariableBounds& bounds = var_bounds_[entry->first];
+            const bool rises = sgn(*entry->second) > 0;
+            up = up && (rises ? bounds.upper() : bounds.lower()).is_inf();
+            down = down && (rises ? bounds.lower() : bounds.upper()).is_inf();
+        }
+        safe.push_back(up || down);
+        sides.push_back(up && down              ? 0
+                        : up                    ? 1
+                        : down                  ? -1
+                        : !own.lower().is_inf() ? 1
+                        : !own.upper().is_inf() ? -1
+                                                : 0);
+        stair_index[x] = i;
+    }
+    std::vector<int> rows;
+    std::vector<int> shifted;
+    std::vector<int> dependent;
+    // Position in rows + 1 by variable id, 0 for none.
+    std::vector<std::size_t> row_index;
+    {
+        hsh::HashSet<int> seen;
+        for (int x : stair) {
+            if (mutation_vars_.contains(x)) {
+                shifted.push_back(x);
+            }
             for (int b : tableau_.basics_of(x)) {
-                const VariableBounds& bounds = var_bounds_[b];
-                if (!bounds.lower().is_inf() && !bounds.upper().is_inf() &&
-                    cmp(bounds.lower(), bounds.upper(), true) == 0) {
-                    return true;
+                if (seen.insert(b).second) {
+                    const std::size_t id = static_cast<std::size_t>(b);
+                    if (id >= row_index.size()) {
+                        row_index.resize(id + 1, 0);
+                    }
+                    rows.push_back(b);
+                    row_index[id] = rows.size();
+                    if (mutation_vars_.contains(b)) {
+                        shifted.push_back(b);
+                    }
                 }
             }
-            return false;
-        };
-        std::vector<int> stair;
-        for (int x : columns) {
-            const VariableBounds& own = var_bounds_[x];
-            if ((own.lower().is_inf() || own.upper().is_inf()) && !pinned(x)) {
-                stair.push_back(x);
+        }
+        seen.clear();
+        for (int x : stair) {
+            for (int e : dependent_ints(x)) {
+                if (seen.insert(e).second) {
+                    dependent.push_back(e);
+                }
             }
         }
-        std::sort(stair.begin(), stair.end());
-        const std::size_t n = stair.size();
-        const std::vector<Column> stair_columns = columns_of(stair);
-        // +1: the column moves up, -1: down, 0: the attempt's way.
-        std::vector<int> sides;
-        std::vector<bool> safe;
+    }
+    // A step as wide as the number of interface variables: wider steps
+    // would make the values grow from one mutation to the next.
+    const DNumber unit(QNumber(static_cast<long>(mutation_vars_.size()) + 1), 0);
+    // Column i moves by unit * sign * k, k = i + 1 ascending or n - i
+    // descending, sign its side or the direction where it is free both ways.
+    // So each row moves by unit times a sum of its coefficients: per row the
+    // plain sums and the sums weighted by i + 1, over the sided columns
+    // (times their side) and over the free ones. The rows are placed from
+    // these, as every column's update would place them.
+    struct RowSums {
+        QNumber sided;
+        QNumber sided_weighted;
+        QNumber free;
+        QNumber free_weighted;
+    };
+    std::vector<RowSums> row_sums(rows.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const QNumber weight(static_cast<long>(i + 1) * (sides[i] == 0 ? 1 : sides[i]));
+        for (const auto& [b, a] : *stair_columns[i]) {
+            RowSums& sums = row_sums[row_index[static_cast<std::size_t>(b)] - 1];
+            if (sides[i] == 0) {
+                sums.free += *a;
+                sums.free_weighted.self_addmul(*a, weight);
+            } else {
+                if (sides[i] > 0) {
+                    sums.sided += *a;
+                } else {
+                    sums.sided -= *a;
+                }
+                sums.sided_weighted.self_addmul(*a, weight);
+            }
+        }
+    }
+    const QNumber past_last(static_cast<long>(n) + 1);
+
+    for (int round = 0; round < 3; ++round) {
         std::vector<DNumber> olds;
-        hsh::HashMap<int, std::size_t> stair_index;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int x = stair[i];
-            // The ways no row's bound and no bound of its own stops x, as
-            // the limits of its moves tell.
-            const VariableBounds& own = var_bounds_[x];
-            bool up = own.upper().is_inf();
-            bool down = own.lower().is_inf();
-            for (const auto& [b, a] : stair_columns[i]) {
-                const VariableBounds& bounds = var_bounds_[b];
-                const bool rises = sgn(*a) > 0;
-                up = up && (rises ? bounds.upper() : bounds.lower()).is_inf();
-                down = down && (rises ? bounds.lower() : bounds.upper()).is_inf();
-            }
-            safe.push_back(up || down);
-            sides.push_back(up && down              ? 0
-                            : up                    ? 1
-                            : down                  ? -1
-                            : !own.lower().is_inf() ? 1
-                            : !own.upper().is_inf() ? -1
-                                                    : 0);
+        for (int x : stair) {
             olds.push_back(cur_beta_[x]);
-            stair_index[x] = i;
         }
-        std::vector<int> rows;
-        std::vector<int> shifted;
-        std::vector<int> dependent;
-        hsh::HashMap<int, std::size_t> row_index;
-        {
-            hsh::HashSet<int> seen;
-            for (int x : stair) {
-                if (mutation_vars_.contains(x)) {
-                    shifted.push_back(x);
-                }
-                for (int b : tableau_.basics_of(x)) {
-                    if (seen.insert(b).second) {
-                        row_index[b] = rows.size();
-                        rows.push_back(b);
-                        if (mutation_vars_.contains(b)) {
-                            shifted.push_back(b);
-                        }
-                    }
-                }
-            }
-            seen.clear();
-            for (int x : stair) {
-                for (int e : dependent_ints(x)) {
-                    if (seen.insert(e).second) {
-                        dependent.push_back(e);
-                    }
-                }
-            }
-        }
-        // A step as wide as the number of interface variables: wider steps
-        // would make the values grow from one mutation to the next.
-        const DNumber unit(QNumber(static_cast<long>(mutation_vars_.size()) + 1), 0);
-        // Column i moves by unit * sign * k, k = i + 1 ascending or n - i
-        // descending, sign its side or the direction where it is free both
-        // ways. So each row moves by unit times a sum of its coefficients:
-        // per row the plain sums and the sums weighted by i + 1, over the
-        // sided columns (times their side) and over the free ones. The rows
-        // are placed from these, as every column's update would place them.
-        struct RowSums {
-            QNumber sided;
-            QNumber sided_weighted;
-            QNumber free;
-            QNumber free_weighted;
-        };
-        std::vector<RowSums> row_sums(rows.size());
         std::vector<DNumber> row_start;
         for (int b : rows) {
             row_start.push_back(cur_beta_[b]);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const QNumber weight(static_cast<long>(i + 1) * (sides[i] == 0 ? 1 : sides[i]));
-            for (const auto& [b, a] : stair_columns[i]) {
-                RowSums& sums = row_sums[row_index.find(b)->second];
-                if (sides[i] == 0) {
-                    sums.free += *a;
-                    sums.free_weighted.self_addmul(*a, weight);
-                } else {
-                    if (sides[i] > 0) {
-                        sums.sided += *a;
-                    } else {
-                        sums.sided -= *a;
-                    }
-                    sums.sided_weighted.self_addmul(*a, weight);
-                }
-            }
-        }
-        const QNumber past_last(static_cast<long>(n) + 1);
         // direction: the way of the columns free both ways; 0 puts the
         // columns back. narrow: a broken row takes back only the moves that
         // pushed it past its bound, not all of its limited columns.
@@ -503,7 +522,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
                         }
                         const int moved = cmp(cur_beta_[c.var], olds[at->second], true);
                         if (moved != 0 && (!narrow || moved * sgn(c.coeff) != need)) {
-                            move_column(c.var, olds[at->second], stair_columns[at->second]);
+                            move_column(c.var, olds[at->second], *stair_columns[at->second]);
                             reverted = true;
                         }
                     }
@@ -533,23 +552,35 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
         changed = true;
     }
 
+    // The interface variables by id, read for every entry of the columns.
+    std::vector<bool> interface;
+    for (int v : mutation_vars_) {
+        const std::size_t id = static_cast<std::size_t>(v);
+        if (id >= interface.size()) {
+            interface.resize(id + 1, false);
+        }
+        interface[id] = true;
+    }
+    auto is_interface = [&interface](int v) {
+        const std::size_t id = static_cast<std::size_t>(v);
+        return id < interface.size() && interface[id];
+    };
     std::vector<int> touched;
     // The coefficient of the column in the row of each touched basic
     // variable; none for the column itself.
     std::vector<const QNumber*> touched_coeff;
     ValueCounts moved;
-    const std::vector<Column> column_entries = columns_of(columns);
     for (std::size_t at = 0; at < columns.size(); ++at) {
         const int x = columns[at];
         const Column& column = column_entries[at];
         touched.clear();
         touched_coeff.clear();
-        if (mutation_vars_.contains(x)) {
+        if (is_interface(x)) {
             touched.push_back(x);
             touched_coeff.push_back(nullptr);
         }
         for (const auto& [b, a] : column) {
-            if (mutation_vars_.contains(b)) {
+            if (is_interface(b)) {
                 touched.push_back(b);
                 touched_coeff.push_back(a);
             }

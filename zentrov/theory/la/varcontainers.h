@@ -46,7 +46,7 @@ public:
         const VarFlag* end_;
     };
 
-    VarSet() : live_(0) {}
+    VarSet() : head_(0), live_(0) {}
 
     std::pair<iterator, bool> insert(int id) {
         auto it = lower(id);
@@ -58,7 +58,7 @@ public:
             ++live_;
             return {at(it), true};
         }
-        it = entries_.insert(it, id << 1);
+        it = place(it, id << 1);
         ++live_;
         return {at(it), true};
     }
@@ -74,63 +74,101 @@ public:
         }
         *it |= 1;
         --live_;
-        if (live_ * 4 < entries_.size()) {
+        if (live_ * 4 < capacity_entries()) {
             std::vector<VarFlag> kept;
             kept.reserve(live_);
-            for (VarFlag e : entries_) {
-                if ((e & 1) == 0) {
-                    kept.push_back(e);
+            for (auto e = first(); e != entries_.end(); ++e) {
+                if ((*e & 1) == 0) {
+                    kept.push_back(*e);
                 }
             }
             entries_.swap(kept);
+            head_ = 0;
         }
         return true;
     }
     bool contains(int id) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), id << 1);
+        auto it = std::lower_bound(first(), entries_.end(), id << 1);
         return it != entries_.end() && *it == (id << 1);
     }
     void clear() {
         entries_.clear();
+        head_ = 0;
         live_ = 0;
     }
     // Asks for the last entry to be brought into the cache, where inserting
     // an id that follows the others and erasing the newest look.
     void prefetch_last() const {
-        if (!entries_.empty()) {
+        if (capacity_entries() != 0) {
             __builtin_prefetch(&entries_.back());
         }
     }
     std::size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
     // Entries held, the deleted ones included.
-    std::size_t capacity_entries() const { return entries_.size(); }
-    iterator begin() const { return iterator(entries_.data(), entries_.data() + entries_.size()); }
+    std::size_t capacity_entries() const { return entries_.size() - head_; }
+    iterator begin() const {
+        return iterator(entries_.data() + head_, entries_.data() + entries_.size());
+    }
     iterator end() const {
         const VarFlag* e = entries_.data() + entries_.size();
         return iterator(e, e);
     }
 
 private:
+    std::vector<VarFlag>::iterator first() {
+        return entries_.begin() + static_cast<std::ptrdiff_t>(head_);
+    }
+    std::vector<VarFlag>::const_iterator first() const {
+        return entries_.begin() + static_cast<std::ptrdiff_t>(head_);
+    }
     // Ids mostly come in ascending order, so the place of id is first
     // looked for among the last few entries.
     std::vector<VarFlag>::iterator lower(int id) {
         const VarFlag key = id << 1;
+        const auto start = first();
         auto it = entries_.end();
         for (int steps = 0; steps < 4; ++steps) {
-            if (it == entries_.begin() || *(it - 1) < key) {
+            if (it == start || *(it - 1) < key) {
                 return it;
             }
             --it;
         }
-        return std::lower_bound(entries_.begin(), it, key);
+        return std::lower_bound(start, it, key);
+    }
+    // Puts key before it: the entries on the shorter side move, those before
+    // it into room kept in front of the first entry.
+    std::vector<VarFlag>::iterator place(std::vector<VarFlag>::iterator it, VarFlag key) {
+        std::size_t pos = static_cast<std::size_t>(it - first());
+        const std::size_t n = capacity_entries();
+        if (pos * 2 >= n) {
+            return entries_.insert(it, key);
+        }
+        if (head_ == 0) {
+            // Room in front for as many entries as there are, at least 8.
+            const std::size_t room = std::max<std::size_t>(8, n);
+            std::vector<VarFlag> grown;
+            grown.reserve(room + n + n / 2);
+            grown.resize(room);
+            grown.insert(grown.end(), entries_.begin(), entries_.end());
+            entries_.swap(grown);
+            head_ = room;
+        }
+        const auto start = first();
+        it = start + static_cast<std::ptrdiff_t>(pos);
+        std::move(start, it, start - 1);
+        --head_;
+        *(it - 1) = key;
+        return it - 1;
     }
     iterator at(std::vector<VarFlag>::iterator it) {
         const VarFlag* p = entries_.data() + (it - entries_.begin());
         return iterator(p, entries_.data() + entries_.size());
     }
 
+    // Entries from head_ on; those before are room for ids that come first.
     std::vector<VarFlag> entries_;
+    std::size_t head_;
     std::size_t live_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -151,12 +152,34 @@ TEST(VarSetTest, LazyDeletionAndCompaction) {
 // Inserts (positive ids) and erasures (negated ids) in rising, falling and
 // mixed orders, against a std::set: the answers and the live ids must agree.
 TEST(VarSetTest, AgreesWithOrderedSetInAnyOrder) {
-    const std::vector<std::vector<int>> cases = {
+    std::vector<std::vector<int>> cases = {
         {1, 2, 3, 4, 5, -5, 5},
         {9, 7, 5, 3, 1, -9, 8},
         {10, 20, -20, 15, 20, 25, -10},
         {2, 3, 4, 5, 6, 7, 8, 9, -9, -8, 3, 1, 7, -2, -3, -4, -5, 4, -6},
     };
+    // Long falling runs fill the room kept before the first entry, then
+    // erasures compact the set and the front fills again.
+    std::vector<int> falling;
+    for (int id = 26; id >= 1; --id) {
+        falling.push_back(id);
+    }
+    for (int id = 1; id <= 22; ++id) {
+        falling.push_back(-id);
+    }
+    for (int id = 21; id >= 1; id -= 2) {
+        falling.push_back(id);
+    }
+    cases.push_back(falling);
+    // Fixed pseudo-random steps over ids 1..26.
+    std::vector<int> mixed;
+    std::uint32_t state = 12345;
+    for (int step = 0; step < 400; ++step) {
+        state = state * 1103515245u + 12345u;
+        const int id = static_cast<int>((state >> 16) % 26) + 1;
+        mixed.push_back((state >> 8) % 3 == 0 ? -id : id);
+    }
+    cases.push_back(mixed);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         VarSet s;
         std::set<int> oracle;
