@@ -6,6 +6,7 @@
 #include "zentrov/utils/memorypool.h"
 #include "zentrov/utils/qnumber.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <new>
@@ -141,6 +142,17 @@ inline bool operator>=(const DNumber& a, const DNumber& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const DNumber& d);
+
+// Hashing and equality by value, for hash maps keyed by values.
+struct DNumberHash {
+    std::size_t operator()(const DNumber& d) const {
+        return static_cast<std::size_t>(d.get_r().hash() * 0x9e3779b97f4a7c15ULL ^
+                                        d.get_k().hash());
+    }
+};
+struct DNumberEq {
+    bool operator()(const DNumber& a, const DNumber& b) const { return cmp(a, b) == 0; }
+};
 
 } // namespace la
 } // namespace zent

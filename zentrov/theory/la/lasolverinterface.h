@@ -215,18 +215,7 @@ protected:
     HeldTerm last_held_{0, nullptr};
     const HeldTerm& held_term(const Term* t);
     // One entry per value among the held values: the keys of the terms.
-    struct HeldValueHash {
-        std::size_t operator()(const la::DNumber& d) const {
-            return static_cast<std::size_t>(d.get_r().hash() * 0x9e3779b97f4a7c15ULL ^
-                                            d.get_k().hash());
-        }
-    };
-    struct HeldValueEq {
-        bool operator()(const la::DNumber& a, const la::DNumber& b) const {
-            return la::cmp(a, b) == 0;
-        }
-    };
-    hsh::HashMap<la::DNumber, char, HeldValueHash, HeldValueEq> held_keys_;
+    hsh::HashMap<la::DNumber, char, la::DNumberHash, la::DNumberEq> held_keys_;
     bool euf_fragment_;
     int fragment_broken_by_;
     std::deque<int> fragment_queue_;

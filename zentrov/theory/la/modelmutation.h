@@ -237,16 +237,7 @@ template <class Test> void Solver::do_model_mutation(const Test& is_int) {
     // other variables of their rows: a column that some of them have and the
     // others lack sets those apart. A move is kept only when fewer pairs of
     // interface variables share a value afterwards.
-    struct ValueHash {
-        std::size_t operator()(const DNumber& d) const {
-            return static_cast<std::size_t>(d.get_r().hash() * 0x9e3779b97f4a7c15ULL ^
-                                            d.get_k().hash());
-        }
-    };
-    struct ValueEq {
-        bool operator()(const DNumber& a, const DNumber& b) const { return cmp(a, b) == 0; }
-    };
-    using ValueCounts = hsh::HashMap<DNumber, long, ValueHash, ValueEq>;
+    using ValueCounts = hsh::HashMap<DNumber, long, DNumberHash, DNumberEq>;
     ValueCounts holders;
     // The pairs of interface variables with one value.
     long pairs = 0;
